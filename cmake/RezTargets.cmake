@@ -1,0 +1,62 @@
+# One static library per subsystem folder, so a half-finished file in one subsystem never
+# stops the others from building. Sources are collected from the folder.
+function(rez_core_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(srcs)
+    add_library(core_${name} STATIC ${srcs})
+    set(scope PUBLIC)
+  else()
+    add_library(core_${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(core_${name} ${scope} ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(core_${name} ${scope} pugixml::pugixml ${ARG_DEPS})
+endfunction()
+
+function(rez_gui_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h)
+  file(GLOB qrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.qrc)
+  list(FILTER srcs INCLUDE REGEX "\\.(cpp|h)$")
+  set(cpps ${srcs})
+  list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  if(cpps)
+    add_library(gui_${name} STATIC ${srcs} ${qrcs})
+    set_target_properties(gui_${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    set(scope PUBLIC)
+  else()
+    add_library(gui_${name} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(gui_${name} ${scope} ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(gui_${name} ${scope} rez4410_core Qt6::Widgets Qt6::Network Qt6::SerialPort ${ARG_DEPS})
+endfunction()
+
+# A GoogleTest program registered with CTest, test by test.
+#   rez_gtest(core_lang_tests SOURCES a.cpp b.cpp LIBS core_lang)
+function(rez_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    REZ_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    REZ_ESI_DIR="${PROJECT_SOURCE_DIR}/../shared/esi")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS core)
+endfunction()
+
+# A Qt Test program, run on the offscreen platform.
+#   rez_qtest(gui_kit_tests SOURCES tst_grid.cpp LIBS gui_kit)
+function(rez_qtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    REZ_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+    REZ_ESI_DIR="${PROJECT_SOURCE_DIR}/../shared/esi")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+  add_test(NAME ${name} COMMAND ${name} -platform offscreen)
+  set_tests_properties(${name} PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
