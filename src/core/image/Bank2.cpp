@@ -1,0 +1,331 @@
+#include "core/image/Bank2.h"
+
+#include <array>
+#include <utility>
+
+#include "core/common/Text.h"
+#include "core/image/BankWriter.h"
+#include "core/image/ProjectXml.h"
+
+namespace rez {
+
+int32_t CoEFlag(std::string_view text) {
+  if (UpperCase(Trim(text)) == "TRUE") return 1;
+  return StrToIntDef(text, 0);
+}
+
+uint8_t EntryTypeCode(std::string_view datatype) {
+  static constexpr std::array<std::pair<std::string_view, uint8_t>, 9> kCodes{{
+      {"BIT", 1}, {"SINT", 2}, {"INT", 3}, {"DINT", 4}, {"USINT", 5},
+      {"UINT", 6}, {"UDINT", 7}, {"FLOAT32", 8}, {"STRING", 9},
+  }};
+  std::string up = UpperCase(datatype);
+  for (const auto& [name, code] : kCodes)
+    if (name == up) return code;
+  return 1;
+}
+
+uint8_t CoEAccessCode(std::string_view access) {
+  std::string a = Trim(UpperCase(access));
+  if (a == "RO") return 2;
+  if (a == "WO") return 1;
+  return 3;
+}
+
+std::vector<uint8_t> InitCommandData(std::string_view text) {
+  std::u32string cps = ToCodePoints(text);
+  if (cps.size() % 2 != 0) cps.insert(cps.begin(), U'0');
+  std::vector<uint8_t> data;
+  data.reserve(cps.size() / 2);
+  for (size_t i = 0; i + 1 < cps.size(); i += 2) {
+    std::string pair = "0x";
+    AppendUtf8(pair, cps[i]);
+    AppendUtf8(pair, cps[i + 1]);
+    data.push_back(static_cast<uint8_t>(StrToIntDef(pair, 0)));
+  }
+  return data;
+}
+
+namespace {
+
+// Reads one project file into the records; a missing required element throws TImageFileError,
+// which Load turns into its error result.
+class TLoader {
+ public:
+  explicit TLoader(const TProjectXml& file) : file_(file) {}
+
+  pugi::xml_node Required(pugi::xml_node parent, const char* name) const {
+    pugi::xml_node n = parent.child(name);
+    if (!n) throw TImageFileError{file_.MissingElement(parent, name)};
+    return n;
+  }
+  std::string RequiredText(pugi::xml_node parent, const char* name) const {
+    return Required(parent, name).text().get();
+  }
+
+  void SmConf(pugi::xml_node conf, TEtherCAT_Master_SM_Conf& sm) const {
+    auto hex = [&](const char* name) { return static_cast<uint32_t>(ChildHex(conf, name, 0)); };
+    sm.start_address_in = hex("Start_Address_In");
+    sm.start_address_out = hex("Start_Address_Out");
+    sm.min_size_in = hex("Min_Size_In");
+    sm.max_size_in = hex("Max_Size_In");
+    sm.min_size_out = hex("Min_Size_Out");
+    sm.max_size_out = hex("Max_Size_Out");
+    sm.def_size_in = hex("Default_Size_In");
+    sm.def_size_out = hex("Default_Size_Out");
+    sm.control_byte_in = static_cast<uint8_t>(hex("Control_Byte_In"));
+    sm.control_byte_out = static_cast<uint8_t>(hex("Control_Byte_Out"));
+    sm.enable_in = static_cast<uint8_t>(hex("Enable_In"));
+    sm.enable_out = static_cast<uint8_t>(hex("Enable_Out"));
+  }
+
+  // One ProcessData_Input or ProcessData_Output list; `a` is the running address.
+  void PdoList(pugi::xml_node list, const char* pdoName, uint8_t alignment, std::vector<TEtherCAT_Master_PD>& out,
+               uint32_t& count, uint32_t& tableAddress, uint64_t& a) const {
+    out.clear();
+    for (pugi::xml_node pdo = list.child(pdoName); pdo; pdo = pdo.next_sibling(pdoName)) out.emplace_back();
+    count = static_cast<uint32_t>(out.size());
+    tableAddress = static_cast<uint32_t>(a);
+    a += kPdRecordSize * out.size();
+    size_t i = 0;
+    for (pugi::xml_node pdo = list.child(pdoName); pdo; pdo = pdo.next_sibling(pdoName), ++i) {
+      TEtherCAT_Master_PD& pd = out[i];
+      pd.fixed = static_cast<uint8_t>(ChildInt(pdo, "Fixed", 0));
+      pd.is_slot = static_cast<uint8_t>(ChildInt(pdo, "Is_Slot", 0));
+      pd.mandatory = static_cast<uint8_t>(ChildInt(pdo, "Mandatory", 0));
+      pd.Alignment = alignment;
+      pd.index = static_cast<uint16_t>(ChildHex(pdo, "Index", 0));
+      pugi::xml_node entries = Required(pdo, "Entry_List");
+      for (pugi::xml_node e = entries.child("Entry"); e; e = e.next_sibling("Entry")) {
+        TEtherCAT_Master_Entry en;
+        en.index = static_cast<uint16_t>(ChildHex(e, "Index", 0));
+        en.subindex = static_cast<uint8_t>(ChildHex(e, "SubIndex", 0));
+        en.type_ = EntryTypeCode(ChildText(e, "Datatype").value_or(""));
+        en.bit_length = static_cast<uint16_t>(StrToIntDef(UpperCase(ChildText(e, "Bit_Len").value_or("")), 8));
+        en.position = static_cast<uint16_t>(ChildInt(e, "Position", 0));
+        en.bit_address = static_cast<uint8_t>(ChildInt(e, "StartBit", 0));
+        pd.entry.push_back(en);
+      }
+      pd.n_entry = static_cast<uint32_t>(pd.entry.size());
+      pd.entry_Address = static_cast<uint32_t>(a);
+      a += kEntryRecordSize * pd.entry.size();
+    }
+  }
+
+  void CoE(pugi::xml_node coe, TEtherCAT_Master_CoE& c, uint64_t& a) const {
+    auto flag = [&](const char* name) { return CoEFlag(RequiredText(coe, name)); };
+    c.SdoInfo = static_cast<uint8_t>(flag("SdoInfo"));
+    c.PdoAssign = static_cast<uint8_t>(flag("PdoAssign"));
+    c.PdoConfig = static_cast<uint8_t>(flag("PdoConfig"));
+    c.PdoUpload = static_cast<uint8_t>(flag("PdoUpload"));
+    c.CompleteAccess = static_cast<uint8_t>(flag("CompleteAccess"));
+    c.SegmentedSdo = static_cast<uint8_t>(flag("SegmentedSdo"));
+    c.DiagHistory = static_cast<uint8_t>(flag("DiagHistory"));
+    c.SdoUploadWithMaxLength = static_cast<uint8_t>(flag("SdoUploadWithMaxLength"));
+    c.TimeDistribution = static_cast<uint8_t>(flag("TimeDistribution"));
+    c.EdsFile = ToCodePoints(Trim(RequiredText(coe, "EdsFile")));
+    c.EdsFileExists = true;
+    c.EdeFileAddress = static_cast<uint32_t>(a);
+    a += c.EdsFile.size() + 1;
+    c.DS402Channels = static_cast<uint32_t>(flag("DS402Channels"));
+
+    pugi::xml_node objects = Required(coe, "CoE_Object_List");
+    pugi::xml_node commands = Required(coe, "InitCmd_List");
+    for (pugi::xml_node o = objects.child("CoE_Object"); o; o = o.next_sibling("CoE_Object")) {
+      // Disabled objects are left out of the table and of its count.
+      if (ChildText(o, "Enable").value_or("") != "1") continue;
+      TEtherCAT_Master_Object ob;
+      ob.index = static_cast<uint16_t>(ChildHex(o, "Index", 0));
+      ob.subindex = static_cast<uint8_t>(ChildHex(o, "SubIndex", 0));
+      ob.access = CoEAccessCode(ChildText(o, "Access").value_or(""));
+      ob.bit_size = static_cast<uint32_t>(ChildHex(o, "BitLength", 0));
+      ob.bit_offset = static_cast<uint32_t>(ChildHex(o, "BitOffset", 0));
+      ob.position_read = static_cast<uint16_t>(ChildInt(o, "PositionRead", 0));
+      ob.position_write = static_cast<uint16_t>(ChildInt(o, "PositionWrite", 0));
+      ob.bit_address_read = static_cast<uint8_t>(ChildInt(o, "BitAddressRead", 0));
+      ob.bit_address_write = static_cast<uint8_t>(ChildInt(o, "BitAddressWrite", 0));
+      auto isOne = [&](const char* name) { return ChildText(o, name).value_or("") == "1"; };
+      ob.options_write = static_cast<uint8_t>((isOne("OnChangeWrite") ? 1 : 0) | (isOne("OnCMDWrite") ? 2 : 0) |
+                                              (isOne("OnTimerWrite") ? 4 : 0));
+      ob.time_read = static_cast<uint32_t>(ChildInt(o, "TimeRead", 0));
+      ob.time_write = static_cast<uint32_t>(ChildInt(o, "TimeWrite", 0));
+      c.ObjectList.push_back(ob);
+    }
+    c.n_object = static_cast<uint32_t>(c.ObjectList.size());
+    c.ObjectListAddress = static_cast<uint32_t>(a);
+    a += kObjectRecordSize * c.ObjectList.size();
+
+    for (pugi::xml_node cmd = commands.child("InitCmd"); cmd; cmd = cmd.next_sibling("InitCmd")) {
+      TEtherCAT_Master_Init_Command ic;
+      ic.index = static_cast<uint16_t>(ChildHex(cmd, "Index", 0));
+      ic.subindex = static_cast<uint8_t>(ChildHex(cmd, "SubIndex", 0));
+      ic.data = InitCommandData(RequiredText(cmd, "Data"));
+      ic.data_length = static_cast<uint32_t>(ic.data.size());
+      c.init_command.push_back(std::move(ic));
+    }
+    c.n_init_command = static_cast<uint32_t>(c.init_command.size());
+    c.init_command_address = static_cast<uint32_t>(a);
+    a += kInitCommandRecordSize * c.init_command.size();
+    for (TEtherCAT_Master_Init_Command& ic : c.init_command) {
+      ic.dataAddress = static_cast<uint32_t>(a);
+      a += ic.data.size();
+    }
+  }
+
+  void Device(pugi::xml_node dev, TEtherCAT_Master_Device& d, uint64_t& a) const {
+    d.vendor_id = static_cast<uint32_t>(StrToIntDef(RequiredText(dev, "Vendor_ID"), -1));
+    d.product_code = static_cast<uint32_t>(StrToIntDef(RequiredText(dev, "Product_Code"), -1));
+    d.revision_number = static_cast<uint32_t>(StrToIntDef(RequiredText(dev, "Revision_Number"), -1));
+    d.node_address = static_cast<uint32_t>(StrToIntDef(RequiredText(dev, "Node_Address"), -1));
+    SmConf(Required(dev, "ProcessData_Conf"), d.pd_conf);
+    SmConf(Required(dev, "Mailbox_Conf"), d.mailbox_conf);
+    auto alignment = static_cast<uint8_t>(ChildInt(dev, "Alignment", 0));
+    pugi::xml_node in = Required(dev, "ProcessData_List_Input");
+    pugi::xml_node out = Required(dev, "ProcessData_List_Output");
+    PdoList(in, "ProcessData_Input", alignment, d.ProcessDataIn, d.n_pd_in, d.ProcessDataInAdd, a);
+    PdoList(out, "ProcessData_Output", alignment, d.ProcessDataOut, d.n_pd_out, d.ProcessDataOutAdd, a);
+    if (pugi::xml_node coe = dev.child("CoE")) CoE(coe, d.CoE, a);
+  }
+
+ private:
+  const TProjectXml& file_;
+};
+
+}  // namespace
+
+void TEtherCAT_Master_Image::Reset() {
+  devices_.clear();
+  size_ = 0;
+}
+
+std::optional<std::string> TEtherCAT_Master_Image::Load(const std::filesystem::path& projectFolder, uint32_t base,
+                                                        uint32_t& enabledSlaves) {
+  Reset();
+  enabledSlaves = 0;
+  TProjectXml file;
+  if (auto err = LoadProjectXml(projectFolder / "EtherCAT_Master.xml", file)) return err;
+  if (!file.exists) return std::nullopt;
+  TLoader loader(file);
+  try {
+    pugi::xml_node root = loader.Required(file.doc, "EtherCAT_Master");
+    pugi::xml_node list = loader.Required(root, "EtherCAT_List_Devices");
+    std::vector<pugi::xml_node> enabled;
+    for (pugi::xml_node dev = list.child("EtherCAT_Device"); dev; dev = dev.next_sibling("EtherCAT_Device"))
+      if (loader.RequiredText(dev, "Enable") == "True") enabled.push_back(dev);
+    devices_.resize(enabled.size());
+    uint64_t a = uint64_t{base} + kSlaveRecordSize * enabled.size();
+    for (size_t i = 0; i < enabled.size(); ++i) loader.Device(enabled[i], devices_[i], a);
+    size_ = a - base;
+  } catch (const TImageFileError& e) {
+    Reset();
+    return e.message;
+  }
+  enabledSlaves = static_cast<uint32_t>(devices_.size());
+  return std::nullopt;
+}
+
+std::optional<size_t> TEtherCAT_Master_Image::Serialize(uint8_t* buffer, size_t position, size_t highestIndex) const {
+  TBankWriter w(buffer, position, highestIndex);
+  auto sm = [&](const TEtherCAT_Master_SM_Conf& c) {
+    w.U32(c.start_address_in);
+    w.U32(c.start_address_out);
+    w.U32(c.min_size_in);
+    w.U32(c.max_size_in);
+    w.U32(c.min_size_out);
+    w.U32(c.max_size_out);
+    w.U32(c.def_size_in);
+    w.U32(c.def_size_out);
+    w.U8(c.control_byte_in);
+    w.U8(c.control_byte_out);
+    w.U8(c.enable_in);
+    w.U8(c.enable_out);
+  };
+  for (const TEtherCAT_Master_Device& d : devices_) {
+    w.U32(d.vendor_id);
+    w.U32(d.product_code);
+    w.U32(d.revision_number);
+    w.U32(d.node_address);
+    sm(d.pd_conf);
+    sm(d.mailbox_conf);
+    w.U32(d.n_pd_in);
+    w.U32(d.n_pd_out);
+    w.U32(d.ProcessDataInAdd);
+    w.U32(d.ProcessDataOutAdd);
+    const TEtherCAT_Master_CoE& c = d.CoE;
+    w.U8(c.SdoInfo);
+    w.U8(c.PdoAssign);
+    w.U8(c.PdoConfig);
+    w.U8(c.PdoUpload);
+    w.U8(c.CompleteAccess);
+    w.U8(c.SegmentedSdo);
+    w.U8(c.DiagHistory);
+    w.U8(c.SdoUploadWithMaxLength);
+    w.U8(c.TimeDistribution);
+    w.Zero(3);
+    w.U32(c.EdeFileAddress);
+    w.U32(c.DS402Channels);
+    w.U32(c.n_object);
+    w.U32(c.ObjectListAddress);
+    w.U32(c.n_init_command);
+    w.U32(c.init_command_address);
+  }
+  auto pdos = [&](const std::vector<TEtherCAT_Master_PD>& list) {
+    for (const TEtherCAT_Master_PD& pd : list) {
+      w.U8(pd.fixed);
+      w.U8(pd.is_slot);
+      w.U8(pd.mandatory);
+      w.U8(pd.Alignment);
+      w.Zero(2);
+      w.U16(pd.index);
+      w.U32(pd.n_entry);
+      w.U32(pd.entry_Address);
+    }
+    for (const TEtherCAT_Master_PD& pd : list) {
+      for (const TEtherCAT_Master_Entry& e : pd.entry) {
+        w.U16(e.index);
+        w.U8(e.subindex);
+        w.U8(e.type_);
+        w.U16(e.bit_length);
+        w.U16(e.position);
+        w.U8(e.bit_address);
+        w.Zero(3);
+      }
+    }
+  };
+  for (const TEtherCAT_Master_Device& d : devices_) {
+    pdos(d.ProcessDataIn);
+    pdos(d.ProcessDataOut);
+    const TEtherCAT_Master_CoE& c = d.CoE;
+    if (c.EdsFileExists) {
+      PutLow8Text(w, c.EdsFile);
+      w.U8(0);
+    }
+    for (const TEtherCAT_Master_Object& o : c.ObjectList) {
+      w.U16(o.index);
+      w.U8(o.subindex);
+      w.U8(o.access);
+      w.U32(o.bit_size);
+      w.U32(o.bit_offset);
+      w.U16(o.position_read);
+      w.U16(o.position_write);
+      w.U8(o.bit_address_read);
+      w.U8(o.bit_address_write);
+      w.U8(o.options_write);
+      w.U8(0);
+      w.U32(o.time_read);
+      w.U32(o.time_write);
+    }
+    for (const TEtherCAT_Master_Init_Command& ic : c.init_command) {
+      w.U16(ic.index);
+      w.U8(ic.subindex);
+      w.U8(0);
+      w.U32(ic.data_length);
+      w.U32(ic.dataAddress);
+    }
+    for (const TEtherCAT_Master_Init_Command& ic : c.init_command) w.Bytes(ic.data.data(), ic.data.size());
+  }
+  if (w.Overflow()) return std::nullopt;
+  return w.Position();
+}
+
+}  // namespace rez
