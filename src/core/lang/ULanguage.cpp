@@ -119,7 +119,7 @@ void TMessageTable::ApplyLanguageLine(std::string_view rawLine) {
   if (text.substr(0, kPilcrow.size()) == kPilcrow) text.remove_prefix(kPilcrow.size());
   size_t pilcrow = text.find(kPilcrow);
   if (pilcrow != std::string_view::npos) text = text.substr(0, pilcrow);
-  texts_[static_cast<size_t>(index)] = std::string(text);
+  texts_[static_cast<size_t>(index)].assign(text);
 }
 
 void TMessageTable::ApplyLanguageText(const std::string& utf8Text) {
@@ -139,7 +139,9 @@ void TMessageTable::ApplyLanguageText(const std::string& utf8Text) {
 bool TMessageTable::ApplyLanguageFile(const std::filesystem::path& path) {
   std::string bytes, error;
   if (!ReadFileBytes(path, bytes, error, kLanguageFileMaxBytes)) return false;
-  ApplyLanguageText(DecodeTextFile(bytes));
+  std::string text = DecodeTextFile(bytes);
+  std::string().swap(bytes);  // a huge file need not be held twice
+  ApplyLanguageText(text);
   return true;
 }
 
