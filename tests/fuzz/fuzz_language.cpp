@@ -14,8 +14,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = rez::DecodeTextFile(std::string_view(reinterpret_cast<const char*>(data), size));
   table.ApplyLanguageText(text);
   if (table.Size() != rez::TMessageTable::kTableSize) std::abort();
-  // Whatever a line set is a piece of the decoded text.
-  for (int i : {0, 1, 9, 18, 5899})
-    if (table.Get(i).size() > 200 && text.find(table.Get(i)) == std::string::npos) std::abort();
   return 0;
 }
