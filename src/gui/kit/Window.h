@@ -1,0 +1,96 @@
+#pragma once
+// The common look of every window and the dialog base class.
+//
+// A dialog derives from TRezDialog, builds its controls on Body() (absolute positions or a
+// layout, as it likes), fetches its texts in Set_Lang() and reacts to showing in FormShow():
+//
+//   class TFOpenConf : public TRezDialog {
+//     TFOpenConf(TAppContext& ctx, QWidget* parent)
+//         : TRezDialog(ctx, parent, QSize(377, 351)) {   // client size
+//       ... build controls on Body() ...
+//       Connect(Btn_OK, [this] { Btn_OKClick(); });      // guarded handler
+//       Set_Lang();
+//     }
+//     void Set_Lang() override { setWindowTitle(Msg(ctx_, 200)); SetHeading(Msg(ctx_, 201)); ... }
+//     void FormShow() override { ... }
+//   };
+//   ctx.services.modal->Run(dlg);   // shown modally (scriptable in tests)
+//
+// The title band shows the software code "REZ4410" in large grey type and the heading; the
+// button bar at the bottom holds Btn_OK and Btn_Cancel (accept / reject unless the window
+// connects its own handler via SetOkHandler). Handlers connected through Connect()/Guard() run
+// inside the general error report: an exception is shown in an error box and the window stays
+// usable.
+#include <QDialog>
+#include <QPushButton>
+#include <functional>
+
+#include "gui/kit/AppContext.h"
+
+class QLabel;
+class QAbstractButton;
+
+namespace rez {
+
+inline constexpr QRgb kWindowBackground = 0xF8F7ED;
+
+// Background RGB F8F7ED and Verdana 8 pt (the closest available font where Verdana is absent).
+void ApplyLook(QWidget* window);
+QFont WindowFont();
+
+// The general error report: runs fn; an exception escaping it is shown in an error box (via
+// the context's message boxes, or a plain box without a context) with its text.
+void Guard(TAppContext* ctx, const std::function<void()>& fn);
+// Reports an exception text the way Guard does (used by TRezApplication::notify as last net).
+void ReportError(TAppContext* ctx, const QString& text);
+
+// A flat button with caption and hint, as the windows of the system use.
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QRect& geometry);
+
+// The title band: software code in large grey type and a one-line heading.
+class TTitleBand : public QWidget {
+ public:
+  explicit TTitleBand(QWidget* parent);
+  void SetHeading(const QString& text);
+  QLabel* L_Code;
+  QLabel* L_Heading;
+};
+
+class TRezDialog : public QDialog {
+ public:
+  TRezDialog(TAppContext& ctx, QWidget* parent, QSize clientSize);
+
+  // Applies the window's texts from the message table (called at creation and on every
+  // Change_Language).
+  virtual void Set_Lang() {}
+  // Runs each time the window is shown (before the user can act).
+  virtual void FormShow() {}
+
+  QWidget* Body() const { return body_; }
+  TTitleBand* TitleBand() const { return band_; }
+  void SetHeading(const QString& text) { band_->SetHeading(text); }
+  // Hides the button bar's Cancel (windows with only OK).
+  void SetCancelVisible(bool visible);
+  // Replaces accept() on OK by a handler (validation); call accept() from it when done.
+  void SetOkHandler(std::function<void()> handler);
+
+  // Connects a button's click to a handler run inside the general error report.
+  void Connect(QAbstractButton* button, std::function<void()> handler);
+
+  TAppContext& Context() const { return ctx_; }
+
+  QPushButton* Btn_OK;
+  QPushButton* Btn_Cancel;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  TAppContext& ctx_;
+
+ private:
+  TTitleBand* band_;
+  QWidget* body_;
+  QWidget* buttonBar_;
+  std::function<void()> okHandler_;
+};
+
+}  // namespace rez
