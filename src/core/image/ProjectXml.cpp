@@ -20,6 +20,8 @@ std::string TProjectXml::MissingElement(pugi::xml_node parent, const char* name)
   std::string bytes, error;
   // Only on this error path is the file read a second time, to turn the offset into a line.
   if (offset >= 0 && ReadFileBytes(path, bytes, error)) {
+    // pugixml points at the element's name; the engineer looks for its "<".
+    if (offset > 0 && static_cast<size_t>(offset) <= bytes.size() && bytes[static_cast<size_t>(offset) - 1] == '<') --offset;
     int line = 0, column = 0;
     OffsetToLineColumn(bytes, offset, line, column);
     where += ": line " + std::to_string(line) + ", column " + std::to_string(column);
