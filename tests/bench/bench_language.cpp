@@ -1,11 +1,11 @@
 // Building the English message table and applying a language file that sets every entry.
 // Baseline: storing 5,900 texts of the same size into a vector, the least any table costs.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/common/TextCodec.h"
@@ -55,7 +55,8 @@ BENCHMARK(BM_ApplyLanguageText_AllEntries)->Unit(benchmark::kMicrosecond);
 
 // The whole language change as the program does it: English first, then the file from disk.
 void BM_SelectLanguage_FileSettingAllEntries(benchmark::State& state) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("rez_bench_lang_" + std::to_string(::getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("rez_bench_lang_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "Italiano.lng", std::ios::binary) << FullLanguageText();
   rez::TMessageTable table;

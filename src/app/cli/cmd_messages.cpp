@@ -15,10 +15,14 @@ std::string EscapeLine(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else out += c;
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
   }
   return out;
 }
@@ -41,7 +45,8 @@ std::filesystem::path DefaultLanguageDir() {
 }
 
 const Registrar reg{
-    "messages", "Print the message table (index<TAB>text); with --language, after applying that language file",
+    "messages",
+    "Print the message table (index<TAB>text); with --language, after applying that language file",
     [](CLI::App& sub) -> std::function<int()> {
       auto opt = std::make_shared<MessagesOptions>();
       sub.add_option("--language", opt->language,
@@ -61,7 +66,8 @@ const Registrar reg{
           std::string name = opt->language;
           table.SelectLanguage(dir, name);
           if (name != opt->language)
-            std::cerr << "note: no readable language file for \"" << opt->language << "\", using " << name << "\n";
+            std::cerr << "note: no readable language file for \"" << opt->language << "\", using " << name
+                      << "\n";
         }
         std::string out;
         for (int i = 0; i < table.Size(); ++i) {

@@ -35,7 +35,8 @@ TSettings ParseSettings(const std::string& bytes) {
   TSettings s;
   pugi::xml_document doc;
   // Keep a leaf that holds only blanks as it stands (texts are taken without trimming).
-  if (!ParseXmlBytes(bytes, kSettingsFileName, doc, kProjectParseOptions | pugi::parse_ws_pcdata_single)) return s;
+  if (!ParseXmlBytes(bytes, kSettingsFileName, doc, kProjectParseOptions | pugi::parse_ws_pcdata_single))
+    return s;
   // The document's first node is the root, whatever its name: a comment or declaration in
   // front of the root element leaves every value at its default.
   pugi::xml_node root = doc.first_child();

@@ -1,8 +1,8 @@
 #pragma once
 // The message table: every user-visible text of the program, fetched by number.
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <unistd.h>
 
 #include "core/lang/ULanguage.h"
 
@@ -15,9 +15,8 @@ namespace {
 struct TempDir {
   fs::path path;
   TempDir() {
-    path = fs::temp_directory_path() /
-           ("rez_lang_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    path = fs::temp_directory_path() / ("rez_lang_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(path);
     fs::create_directories(path);
   }
@@ -96,40 +95,42 @@ TEST_P(LanguageLine, FollowsTheGrammar) {
   EXPECT_EQ(t.Get(c.index), c.expected ? std::string(c.expected) : before) << "line: " << c.line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LanguageLine,
-    ::testing::Values(
-        LineCase{"STR18 = Errore!", 18, "Errore!"},
-        LineCase{" \t STR18 = Errore! \t ", 18, "Errore!"},
-        // The character in front of "=" is dropped: "STR18=" is index 1.
-        LineCase{"STR18=Errore!", 1, "Errore!"},
-        LineCase{"STR18=Errore!", 18, nullptr},
-        LineCase{"STR18\xC3\xA9= x", 18, "x"},  // a multi-byte character in front of "=" counts as one
-        LineCase{"str18 = Errore!", 18, nullptr},
-        LineCase{"xSTR18 = Errore!", 18, nullptr},
-        LineCase{"STR18 Errore!", 18, nullptr},
-        LineCase{"STR = x", 0, nullptr},
-        LineCase{"STR1= x", 1, nullptr},  // "1" is the dropped character: no index left
-        LineCase{"STR 18  = padded index", 18, "padded index"},
-        LineCase{"STR0x12 = hex", 18, nullptr},
-        LineCase{"STR5899 = last", 5899, "last"},
-        LineCase{"STR5900 = out", 5899, nullptr},
-        LineCase{"STR-1 = neg", 0, nullptr},
-        LineCase{"STR99999999999 = overflow", 0, nullptr},
-        LineCase{"STR12 =    ", 12, nullptr},
-        LineCase{"STR10 = Hello /#/ comment", 10, "Hello"},
-        LineCase{"STR10 = /#/ comment", 10, nullptr},
-        LineCase{"STR10 = a /#/ b /#/ c", 10, "a"},
-        LineCase{"STR9 = \xC2\xB6None \xC2\xB6", 9, "None "},
-        LineCase{"STR9 = a\xC2\xB6" "b", 9, "a"},
-        LineCase{"STR9 = \xC2\xB6  word  \xC2\xB6", 9, "  word  "},
-        LineCase{"STR9 = \xC2\xB6\xC2\xB6", 9, ""},
-        LineCase{"STR12 = a = b", 12, "a = b"},
-        LineCase{"STR12 = Caf\xC3\xA8 \xE2\x82\xAC", 12, "Caf\xC3\xA8 \xE2\x82\xAC"}));
+const LineCase kLineCases[] = {
+    LineCase{"STR18 = Errore!", 18, "Errore!"},
+    LineCase{" \t STR18 = Errore! \t ", 18, "Errore!"},
+    // The character in front of "=" is dropped: "STR18=" is index 1.
+    LineCase{"STR18=Errore!", 1, "Errore!"},
+    LineCase{"STR18=Errore!", 18, nullptr},
+    LineCase{"STR18\xC3\xA9= x", 18, "x"},  // a multi-byte character in front of "=" counts as one
+    LineCase{"str18 = Errore!", 18, nullptr},
+    LineCase{"xSTR18 = Errore!", 18, nullptr},
+    LineCase{"STR18 Errore!", 18, nullptr},
+    LineCase{"STR = x", 0, nullptr},
+    LineCase{"STR1= x", 1, nullptr},  // "1" is the dropped character: no index left
+    LineCase{"STR 18  = padded index", 18, "padded index"},
+    LineCase{"STR0x12 = hex", 18, nullptr},
+    LineCase{"STR5899 = last", 5899, "last"},
+    LineCase{"STR5900 = out", 5899, nullptr},
+    LineCase{"STR-1 = neg", 0, nullptr},
+    LineCase{"STR99999999999 = overflow", 0, nullptr},
+    LineCase{"STR12 =    ", 12, nullptr},
+    LineCase{"STR10 = Hello /#/ comment", 10, "Hello"},
+    LineCase{"STR10 = /#/ comment", 10, nullptr},
+    LineCase{"STR10 = a /#/ b /#/ c", 10, "a"},
+    LineCase{"STR9 = \xC2\xB6None \xC2\xB6", 9, "None "},
+    LineCase{"STR9 = a\xC2\xB6z", 9, "a"},
+    LineCase{"STR9 = \xC2\xB6  word  \xC2\xB6", 9, "  word  "},
+    LineCase{"STR9 = \xC2\xB6\xC2\xB6", 9, ""},
+    LineCase{"STR12 = a = b", 12, "a = b"},
+    LineCase{"STR12 = Caf\xC3\xA8 \xE2\x82\xAC", 12, "Caf\xC3\xA8 \xE2\x82\xAC"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LanguageLine, ::testing::ValuesIn(kLineCases));
 
 TEST(LanguageText, LaterLinesWinAndEveryLineEndCounts) {
   TMessageTable t;
-  t.ApplyLanguageText("STR12 = one\r\nSTR13 = two\rSTR14 = three\nnoise\n\nSTR12 = uno\nSTR13 = /#/ only a comment");
+  t.ApplyLanguageText(
+      "STR12 = one\r\nSTR13 = two\rSTR14 = three\nnoise\n\nSTR12 = uno\nSTR13 = /#/ only a comment");
   EXPECT_EQ(t.Get(12), "uno");
   EXPECT_EQ(t.Get(13), "two");
   EXPECT_EQ(t.Get(14), "three");
@@ -156,7 +157,10 @@ TEST(LanguageFile, ReadsEveryEncoding) {
   const std::vector<EncodingCase> cases = {
       {"utf8 bom", "\xEF\xBB\xBFSTR18 = Errore \xC3\xA8\r\n", "Errore \xC3\xA8"},
       {"utf8 plain", "STR18 = Errore \xC3\xA8\n", "Errore \xC3\xA8"},
-      {"cp1252", "STR18 = \xB6" "Errore \xE8 \x80 \xB6 cut\n", "Errore \xC3\xA8 \xE2\x82\xAC "},
+      {"cp1252",
+       "STR18 = \xB6"
+       "Errore \xE8 \x80 \xB6 cut\n",
+       "Errore \xC3\xA8 \xE2\x82\xAC "},
       {"utf16 le", Utf16(u"STR18 = Errore \u00E8\r\nSTR9 = \u00B6x \u00B6\r\n", false), "Errore \xC3\xA8"},
       {"utf16 be", Utf16(u"STR18 = Errore \u00E8\r\n", true), "Errore \xC3\xA8"},
   };
@@ -215,8 +219,8 @@ TEST(LanguageFile, HostileInputLoadsWhatMatches) {
 
   // A million near misses of the grammar (about 12 MB), then one line that matches.
   std::string near;
-  const char* misses[] = {"STR12=", "STR12 =", "STR  = x", "STR12 = /#/", "STR99999 = x", "str12 = x",
-                          "STR12 x", "STRx = y", "STR1 2 = x"};
+  const char* misses[] = {"STR12=",    "STR12 =", "STR  = x", "STR12 = /#/", "STR99999 = x",
+                          "str12 = x", "STR12 x", "STRx = y", "STR1 2 = x"};
   for (int i = 0; i < 1000000; ++i) {
     near += misses[i % 9];
     near += '\n';

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "core/app/Settings.h"
 
@@ -14,9 +14,8 @@ namespace {
 struct TempDir {
   fs::path path;
   TempDir() {
-    path = fs::temp_directory_path() /
-           ("rez_settings_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    path = fs::temp_directory_path() / ("rez_settings_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(path);
     fs::create_directories(path);
   }
@@ -32,7 +31,8 @@ void ExpectDefaults(const TSettings& s, const std::string& what) {
   EXPECT_EQ(s.projectName, "") << what;
   EXPECT_EQ(s.ipAddress, "192.168.2.205") << what;
   EXPECT_EQ(s.language, "English") << what;
-  EXPECT_FALSE(s.enableInternet || s.enableUpdate || s.enableJumpFieldTables || s.doubleClickAutoSize) << what;
+  EXPECT_FALSE(s.enableInternet || s.enableUpdate || s.enableJumpFieldTables || s.doubleClickAutoSize)
+      << what;
 }
 
 const char* kFull =
@@ -53,9 +53,15 @@ TEST(Settings, MissingFileGivesDefaultsAndSaveWritesTheFullTree) {
   ASSERT_FALSE(Save_Setting(s, f));
   const std::string text = Slurp(f);
   EXPECT_EQ(text.rfind("<Conf_Settings>", 0), 0u) << "no declaration before the root: " << text;
-  const char* order[] = {"<lastproj>", "<projectname", "<lastipadd>", "<ipaddress>192.168.2.205</ipaddress>",
-                         "<lastlang>", "<language>English</language>", "<lastinternet>",
-                         "<enable_internet>0</enable_internet>", "<enable_update>0</enable_update>",
+  const char* order[] = {"<lastproj>",
+                         "<projectname",
+                         "<lastipadd>",
+                         "<ipaddress>192.168.2.205</ipaddress>",
+                         "<lastlang>",
+                         "<language>English</language>",
+                         "<lastinternet>",
+                         "<enable_internet>0</enable_internet>",
+                         "<enable_update>0</enable_update>",
                          "<enable_jump_field_tables>0</enable_jump_field_tables>",
                          "<Double_Click_Auto_Size>0</Double_Click_Auto_Size>"};
   size_t pos = 0;
@@ -112,7 +118,8 @@ TEST(Settings, EachValueFallsBackOnItsOwn) {
   // Flags are set only by exactly "1".
   s = ParseSettings(
       "<Conf_Settings><lastinternet><enable_internet> 1</enable_internet><enable_update>true</enable_update>"
-      "<enable_jump_field_tables>01</enable_jump_field_tables><Double_Click_Auto_Size>1</Double_Click_Auto_Size>"
+      "<enable_jump_field_tables>01</enable_jump_field_tables><Double_Click_Auto_Size>1</"
+      "Double_Click_Auto_Size>"
       "</lastinternet></Conf_Settings>");
   EXPECT_FALSE(s.enableInternet);
   EXPECT_FALSE(s.enableUpdate);
@@ -125,7 +132,8 @@ TEST(Settings, EachValueFallsBackOnItsOwn) {
   EXPECT_EQ(s.ipAddress, "192.168.2.205");
   EXPECT_EQ(s.language, "Deutsch");
   // Texts are taken as they stand.
-  EXPECT_EQ(ParseSettings("<C><lastproj><projectname>  a b  </projectname></lastproj></C>").projectName, "  a b  ");
+  EXPECT_EQ(ParseSettings("<C><lastproj><projectname>  a b  </projectname></lastproj></C>").projectName,
+            "  a b  ");
 }
 
 TEST(Settings, UnusableDocumentsGiveEveryDefault) {
