@@ -102,11 +102,16 @@ const std::vector<std::string>& StartBitType() {
 const std::vector<std::string>& OpcUaColumnList(int col) {
   static const std::vector<std::string> none;
   switch (col) {
-    case Col_NodeType: return NodeType();
-    case Col_Type: return VarType();
-    case Col_StartBit: return StartBitType();
-    case Col_ReadWrite: return RWType();
-    default: return none;
+    case Col_NodeType:
+      return NodeType();
+    case Col_Type:
+      return VarType();
+    case Col_StartBit:
+      return StartBitType();
+    case Col_ReadWrite:
+      return RWType();
+    default:
+      return none;
   }
 }
 
@@ -152,7 +157,8 @@ std::optional<TOpcUaCheckFailure> Controllo_dati(const TRowGrid& grid) {
   for (int r = 1; r < grid.RowCount(); ++r) {
     if (!HasType(grid, r) || !grid.Checked(Col_Enable, r)) continue;
     const int32_t pos = StrToIntDef(grid.Text(Col_Position, r), -1);
-    if (pos < 0 || pos >= kOpcUaPositionLimit) return TOpcUaCheckFailure{kMsgBadPosition, r, kOpcUaPositionLimit};
+    if (pos < 0 || pos >= kOpcUaPositionLimit)
+      return TOpcUaCheckFailure{kMsgBadPosition, r, kOpcUaPositionLimit};
   }
   return std::nullopt;
 }
@@ -208,8 +214,8 @@ TOPC_UA_Load Load_OPC_UA_Server(const std::filesystem::path& path, TRowGrid& gri
   if (info.result.status != XmlLoadResult::Ok) return info;
   if (!OPC_UA_ServerFromXml(doc, grid, info)) {
     info.result.status = XmlLoadResult::Unreadable;
-    info.result.description = PathToUtf8(path) +
-                              ": the first node of the file holds no \"OPC_UA_Server_Variables\" element";
+    info.result.description =
+        PathToUtf8(path) + ": the first node of the file holds no \"OPC_UA_Server_Variables\" element";
   }
   return info;
 }

@@ -23,8 +23,8 @@
 
 namespace rez {
 
-inline constexpr int kOpcUaDataRows = 250;  // rows 1..250 under the header row
-inline constexpr int kOpcUaColumns = 13;    // column 0 (row number) included
+inline constexpr int kOpcUaDataRows = 250;        // rows 1..250 under the header row
+inline constexpr int kOpcUaColumns = 13;          // column 0 (row number) included
 inline constexpr int kOpcUaPositionLimit = 2000;  // internal data array: positions 0..1999
 
 // Column indices (column 0 is the fixed row number).
@@ -48,8 +48,8 @@ enum class TOpcUaEditor { Fixed, CheckBox, List, Text, Length };
 struct TOpcUaColumn {
   int headerMessage;
   int width;
-  uint32_t background;  // 0xRRGGBB; kNoBackground for the fixed column
-  TOpcUaEditor editor;  // Length: free text only where VarSetLength left the cell editable
+  uint32_t background;    // 0xRRGGBB; kNoBackground for the fixed column
+  TOpcUaEditor editor;    // Length: free text only where VarSetLength left the cell editable
   const char* attribute;  // attribute name in the file (nullptr for column 0)
 };
 inline constexpr uint32_t kNoBackground = 0xFFFFFFFFu;
@@ -66,7 +66,7 @@ const std::vector<std::string>& OpcUaColumnList(int col);
 
 struct TOpcUaVarType {
   const char* name;
-  const char* length;  // the length that choosing the type puts into column 6
+  const char* length;   // the length that choosing the type puts into column 6
   bool lengthEditable;  // only the string types
 };
 const std::array<TOpcUaVarType, 13>& OpcUaVarTypes();
@@ -83,18 +83,18 @@ void VarSetLength(TRowGrid& grid, int row);
 // (a Delete Row leaves its blank last row read-only; a new show must not keep that).
 void Reset_Table(TRowGrid& grid);
 
-// "Paste Row" of this table: Paste_Row (row operations, with its questions), then, pasted or not, the row keeps its Length text while the Type rule sets the Length
-// cell's editability from the row's Type.
+// "Paste Row" of this table: Paste_Row (row operations, with its questions), then, pasted or not, the row
+// keeps its Length text while the Type rule sets the Length cell's editability from the row's Type.
 TPasteResult Paste_Row_OPC_UA(TRowGrid& grid, int row, bool Do_Copy, const TRowClipboard& clipboard,
                               TRowPrompt& prompt);
 
-inline constexpr int kMsgBadPosition = 4527;  // "Error row %d!! Position Must be Between 0 and %d"
+inline constexpr int kMsgBadPosition = 4527;       // "Error row %d!! Position Must be Between 0 and %d"
 inline constexpr int kMsgConfirmDeleteRow = 4528;  // "Are you sure to delete the Row number %d"
 
 struct TOpcUaCheckFailure {
   int message = kMsgBadPosition;
-  int row = 0;                        // first %d
-  int limit = kOpcUaPositionLimit;    // second %d
+  int row = 0;                      // first %d
+  int limit = kOpcUaPositionLimit;  // second %d
 };
 // The check before OK: the first enabled row with a Type (trimmed, not empty) whose Position
 // is not 0..1999. Nothing when every row passes. Unticked rows are not looked at.

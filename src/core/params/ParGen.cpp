@@ -9,8 +9,10 @@ namespace {
 
 using P = TParGen;
 
-#define REZ_TEXT(elem, control, fb) TParGenElement{#elem, control, &P::elem, nullptr, fb}
-#define REZ_CHECK(elem, control) TParGenElement{#elem, control, nullptr, &P::elem, "0"}
+#define REZ_TEXT(elem, control, fb) \
+  TParGenElement { #elem, control, &P::elem, nullptr, fb }
+#define REZ_CHECK(elem, control) \
+  TParGenElement { #elem, control, nullptr, &P::elem, "0" }
 
 const std::array<TParGenElement, kParGenElementCount> kElements = {
     REZ_TEXT(Eth_Conn_Device_Name, "E_EthConn_Device_Name", ""),

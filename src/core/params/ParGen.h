@@ -93,7 +93,7 @@ std::optional<std::string> Save_ParGen(const TParGen& values, const std::filesys
 inline constexpr int kMsgPrimaryDns1 = 1051;    // ..1054, octets 1-4
 inline constexpr int kMsgSecondaryDns1 = 1055;  // ..1058
 inline constexpr int kMsgNtpPollTime = 1229;
-inline constexpr int kMsgServerIp1 = 1243;   // ..1246
+inline constexpr int kMsgServerIp1 = 1243;    // ..1246
 inline constexpr int kMsgServerMask1 = 1247;  // ..1250
 inline constexpr int kMsgGateway1 = 1251;     // ..1254
 inline constexpr int kMsgServerPort = 1255;

@@ -45,8 +45,10 @@ TParGen Unusual() {
   TParGen v;
   int i = 0;
   for (const auto& e : ParGenElements()) {
-    if (e.text) v.*e.text = " " + std::string(e.name).substr(0, 6) + "<&>\"' " + std::to_string(++i);
-    else v.*e.check = true;
+    if (e.text)
+      v.*e.text = " " + std::string(e.name).substr(0, 6) + "<&>\"' " + std::to_string(++i);
+    else
+      v.*e.check = true;
   }
   v.Eth_Conn_Device_Name = "Gerät-Nord";
   v.NTP_Poll_Time = "   ";  // blanks only
@@ -131,8 +133,8 @@ TEST(ParGenFile, ExtraElementsAreIgnoredAndGoneAfterSave) {
 }
 
 TEST(ParGenFile, CheckBoxIsTickedOnlyByExactlyOne) {
-  const std::pair<const char*, bool> cases[] = {
-      {"1", true}, {"0", false}, {"", false}, {"true", false}, {"TRUE", false}, {" 1", false}, {"01", false}};
+  const std::pair<const char*, bool> cases[] = {{"1", true},     {"0", false},  {"", false},  {"true", false},
+                                                {"TRUE", false}, {" 1", false}, {"01", false}};
   for (const auto& [text, ticked] : cases) {
     SCOPED_TRACE(text);
     pugi::xml_document doc;
@@ -207,8 +209,8 @@ TEST(ParGenCheck, FirstFailingMessageInOrder) {
       {"poll time too large", [](TParGen& v) { v.NTP_Poll_Time = "10000001"; }, 1229},
       {"DNS off: octets not numbers",
        [](TParGen& v) { v.Eth_Conn_Primary_DNS1 = "abc", v.Eth_Conn_Secondary_DNS4 = "999"; }, std::nullopt},
-      {"DNS on: primary 3",
-       [](TParGen& v) { v.Eth_Conn_Enable_DNS = true, v.Eth_Conn_Primary_DNS3 = "abc"; }, 1053},
+      {"DNS on: primary 3", [](TParGen& v) { v.Eth_Conn_Enable_DNS = true, v.Eth_Conn_Primary_DNS3 = "abc"; },
+       1053},
       {"DNS on: secondary 4",
        [](TParGen& v) { v.Eth_Conn_Enable_DNS = true, v.Eth_Conn_Secondary_DNS4 = "256"; }, 1058},
       {"DNS before poll time",
@@ -218,7 +220,8 @@ TEST(ParGenCheck, FirstFailingMessageInOrder) {
        [](TParGen& v) { v.Eth_Conn_DHCP_Cable = true, v.OPC_UA_Server_IP4 = "300"; }, 1246},
       {"IP before mask", [](TParGen& v) { v.OPC_UA_Server_IP2 = "", v.OPC_UA_Server_SM1 = "x"; }, 1244},
       {"mask 4", [](TParGen& v) { v.OPC_UA_Server_SM4 = "256"; }, 1250},
-      {"octet in hexadecimal reads as a number", [](TParGen& v) { v.OPC_UA_Server_SM1 = "0xFF"; }, std::nullopt},
+      {"octet in hexadecimal reads as a number", [](TParGen& v) { v.OPC_UA_Server_SM1 = "0xFF"; },
+       std::nullopt},
       {"gateway off accepts anything", [](TParGen& v) { v.OPC_UA_Server_GAT2 = "gw"; }, std::nullopt},
       {"gateway on", [](TParGen& v) { v.OPC_UA_Server_EN_GAT = true, v.OPC_UA_Server_GAT2 = "gw"; }, 1252},
       {"port 10000", [](TParGen& v) { v.OPC_UA_Server_Port = "10000"; }, 1255},
@@ -227,12 +230,17 @@ TEST(ParGenCheck, FirstFailingMessageInOrder) {
       {"port 65536", [](TParGen& v) { v.OPC_UA_Server_Port = "65536"; }, 1255},
       {"port empty", [](TParGen& v) { v.OPC_UA_Server_Port = ""; }, 1255},
       {"minutes 0, reset ticked",
-       [](TParGen& v) { v.OPC_UA_Server_Reset_Inactivity = true, v.OPC_UA_Server_Reset_Inactivity_Time = "0"; },
+       [](TParGen& v) {
+         v.OPC_UA_Server_Reset_Inactivity = true, v.OPC_UA_Server_Reset_Inactivity_Time = "0";
+       },
        1343},
       {"minutes 60000, reset ticked",
-       [](TParGen& v) { v.OPC_UA_Server_Reset_Inactivity = true, v.OPC_UA_Server_Reset_Inactivity_Time = "60000"; },
+       [](TParGen& v) {
+         v.OPC_UA_Server_Reset_Inactivity = true, v.OPC_UA_Server_Reset_Inactivity_Time = "60000";
+       },
        std::nullopt},
-      {"minutes 0, reset unticked", [](TParGen& v) { v.OPC_UA_Server_Reset_Inactivity_Time = "0"; }, std::nullopt},
+      {"minutes 0, reset unticked", [](TParGen& v) { v.OPC_UA_Server_Reset_Inactivity_Time = "0"; },
+       std::nullopt},
       {"host name and NTP server are free text",
        [](TParGen& v) { v.Eth_Conn_Device_Name = "!!", v.NTP_Server_URL = "not a url"; }, std::nullopt},
   };
