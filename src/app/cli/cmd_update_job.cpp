@@ -42,7 +42,8 @@ int Run(const UpdateJobOptions& o) {
   // Execute Update writes the file only for an address the echo client accepted, so the same
   // strict rule applies here.
   if (!ParseIPv4Literal(o.address)) {
-    std::cerr << "error: --address \"" << o.address << "\" is not a dotted IPv4 address (like 192.168.2.205)\n";
+    std::cerr << "error: --address \"" << o.address
+              << "\" is not a dotted IPv4 address (like 192.168.2.205)\n";
     return kExitUsage;
   }
   std::error_code ec;
@@ -72,7 +73,8 @@ int Run(const UpdateJobOptions& o) {
   BuildUpdateJob(job, doc);
   for (pugi::xml_node op : doc.child("Ethernet_Update").child("Operations").children("Operation")) {
     const std::string name = op.child_value("Ope_FileName");
-    if (!std::filesystem::exists(Utf8Path(name), ec)) std::cerr << "note: " << name << " does not exist yet\n";
+    if (!std::filesystem::exists(Utf8Path(name), ec))
+      std::cerr << "note: " << name << " does not exist yet\n";
   }
   std::cout << PathToUtf8(file) << "\n";
   return kExitOk;
@@ -80,11 +82,13 @@ int Run(const UpdateJobOptions& o) {
 
 const Registrar reg{
     "update-job",
-    "Write the update job file Ethernet_Update.xml for a project, as Execute Update would (no device contact, "
+    "Write the update job file Ethernet_Update.xml for a project, as Execute Update would (no device "
+    "contact, "
     "no uploader)",
     [](CLI::App& sub) -> std::function<int()> {
       auto o = std::make_shared<UpdateJobOptions>();
-      sub.add_option("PROJECT_DIR", o->projectDir, "Project folder (its bin folder holds bank1.bin .. bank3.bin)")
+      sub.add_option("PROJECT_DIR", o->projectDir,
+                     "Project folder (its bin folder holds bank1.bin .. bank3.bin)")
           ->required();
       sub.add_option("--address", o->address, "Device IPv4 address, dotted (e.g. 192.168.2.205)")->required();
       sub.add_option("--option", o->option, "0 Firmware + Configuration, 1 Firmware, 2 Configuration")

@@ -63,7 +63,8 @@ TStartProgramResult Start_Program(const std::string& NomeSW, const std::string& 
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = tipo ? SW_HIDE : SW_SHOWNORMAL;
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(file.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessW(file.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi))
       return result;
     CloseHandle(pi.hThread);
     result.processId = pi.dwProcessId;
@@ -157,7 +158,8 @@ TStartProgramResult Start_Program(const std::string& NomeSW, const std::string& 
 
 #endif
 
-void TSystemProgramLauncher::Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo) {
+void TSystemProgramLauncher::Start_Program(const std::string& NomeSW, const std::string& Parameter,
+                                           bool tipo) {
   rez::Start_Program(NomeSW, Parameter, tipo);
 }
 

@@ -59,25 +59,27 @@ std::array<uint8_t, 4> AddressOrThrow(const std::string& host) {
 
 #ifdef _WIN32
 
-std::optional<int> TIcmpEchoClient::Ping(const std::string& host, const std::string& data, uint16_t sequence) {
+std::optional<int> TIcmpEchoClient::Ping(const std::string& host, const std::string& data,
+                                         uint16_t sequence) {
   const auto a = AddressOrThrow(host);
   HANDLE icmp = IcmpCreateFile();
   if (icmp == INVALID_HANDLE_VALUE)
-    throw TEchoError(TEchoError::NoSocket, "Cannot open the ICMP handle (error " + std::to_string(GetLastError()) + ")");
+    throw TEchoError(TEchoError::NoSocket,
+                     "Cannot open the ICMP handle (error " + std::to_string(GetLastError()) + ")");
   IPAddr dest;
   std::memcpy(&dest, a.data(), 4);
   std::vector<char> reply(sizeof(ICMP_ECHO_REPLY) + data.size() + 8 + 64);
   // The system's echo API chooses the sequence number itself.
   (void)sequence;
-  const DWORD n = IcmpSendEcho(icmp, dest, const_cast<char*>(data.data()), static_cast<WORD>(data.size()), nullptr,
-                               reply.data(), static_cast<DWORD>(reply.size()),
+  const DWORD n = IcmpSendEcho(icmp, dest, const_cast<char*>(data.data()), static_cast<WORD>(data.size()),
+                               nullptr, reply.data(), static_cast<DWORD>(reply.size()),
                                static_cast<DWORD>(receiveTimeout_.count()));
   const DWORD error = GetLastError();
   IcmpCloseHandle(icmp);
   if (n == 0) {
     if (error == IP_REQ_TIMED_OUT) return 0;
-    throw TEchoError(TEchoError::SendFailed, "Cannot send the echo request to " + host + " (error " +
-                                                 std::to_string(error) + ")");
+    throw TEchoError(TEchoError::SendFailed,
+                     "Cannot send the echo request to " + host + " (error " + std::to_string(error) + ")");
   }
   const auto* r = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply.data());
   return r->Status == IP_SUCCESS ? static_cast<int>(8 + r->DataSize) : 0;
@@ -113,7 +115,8 @@ std::atomic<uint16_t> g_requestCounter{0};
 
 }  // namespace
 
-std::optional<int> TIcmpEchoClient::Ping(const std::string& host, const std::string& data, uint16_t sequence) {
+std::optional<int> TIcmpEchoClient::Ping(const std::string& host, const std::string& data,
+                                         uint16_t sequence) {
   const auto a = AddressOrThrow(host);
   sockaddr_in dest{};
   dest.sin_family = AF_INET;
@@ -131,8 +134,8 @@ std::optional<int> TIcmpEchoClient::Ping(const std::string& host, const std::str
   if (fd < 0) {
     const int rawError = errno;
     throw TEchoError(TEchoError::NoSocket,
-                     std::string("Cannot open an ICMP socket: datagram socket: ") + std::strerror(datagramError) +
-                         "; raw socket: " + std::strerror(rawError) +
+                     std::string("Cannot open an ICMP socket: datagram socket: ") +
+                         std::strerror(datagramError) + "; raw socket: " + std::strerror(rawError) +
                          ". Allow unprivileged ping (sysctl net.ipv4.ping_group_range) or give the program "
                          "the raw-socket capability (cap_net_raw).");
   }
@@ -151,7 +154,8 @@ std::optional<int> TIcmpEchoClient::Ping(const std::string& host, const std::str
   packet[2] = checksum >> 8;
   packet[3] = checksum & 0xFF;
 
-  if (sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&dest), sizeof dest) < 0) {
+  if (sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&dest), sizeof dest) <
+      0) {
     throw TEchoError(TEchoError::SendFailed,
                      "Cannot send the echo request to " + host + ": " + std::strerror(errno));
   }
@@ -161,7 +165,8 @@ std::optional<int> TIcmpEchoClient::Ping(const std::string& host, const std::str
   const auto deadline = std::chrono::steady_clock::now() + receiveTimeout_;
   std::vector<uint8_t> buffer(65536);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return 0;
     pollfd p{fd, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(left.count()));
@@ -169,7 +174,8 @@ std::optional<int> TIcmpEchoClient::Ping(const std::string& host, const std::str
     if (ready <= 0) return 0;
     sockaddr_in from{};
     socklen_t fromLen = sizeof from;
-    const ssize_t n = recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+    const ssize_t n =
+        recvfrom(fd, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return 0;  // e.g. an ICMP error for our request: no reply with data

@@ -72,7 +72,8 @@ void BuildUpdateJob(const TUpdateJob& job, pugi::xml_document& doc) {
   const std::filesystem::path bin = job.projectFolder / "bin";
   // Only the last operation switches the device to its application.
   if (firmware)
-    AddOperation(operations, {job.masterFolder / kFirmwareFileName, "0x8000", "1", "1", configuration ? "0" : "1"},
+    AddOperation(operations,
+                 {job.masterFolder / kFirmwareFileName, "0x8000", "1", "1", configuration ? "0" : "1"},
                  job.readBack);
   if (configuration) {
     AddOperation(operations, {bin / "bank1.bin", "0x07000", "2", "0", "0"}, job.readBack);
@@ -94,7 +95,8 @@ std::optional<std::string> WriteUpdateJob(const TUpdateJob& job, const std::file
   return SaveXmlFile(doc, file, false);
 }
 
-std::optional<std::string> WriteJobAndStartUploader(const TUpdateJob& job, const std::filesystem::path& programFolder,
+std::optional<std::string> WriteJobAndStartUploader(const TUpdateJob& job,
+                                                    const std::filesystem::path& programFolder,
                                                     TProgramLauncher& launcher) {
   if (auto error = WriteUpdateJob(job, UpdateJobFile(programFolder))) return error;
   launcher.Start_Program(PathToUtf8(UploaderFile(programFolder)), "", false);

@@ -45,7 +45,8 @@ std::optional<std::string> WriteUpdateJob(const TUpdateJob& job, const std::file
 // beside the program and, only when that worked, starts the uploader with an empty command
 // line, window shown, and waits for it (at most 150 s with the system launcher). Returns the
 // write error, if any; the uploader's own failures and absence are not reported.
-std::optional<std::string> WriteJobAndStartUploader(const TUpdateJob& job, const std::filesystem::path& programFolder,
+std::optional<std::string> WriteJobAndStartUploader(const TUpdateJob& job,
+                                                    const std::filesystem::path& programFolder,
                                                     TProgramLauncher& launcher);
 
 }  // namespace rez

@@ -71,7 +71,8 @@ class StartProgramTest : public ::testing::Test {
 TEST_F(StartProgramTest, MissingOrUnstartableProgramReturnsAtOnce) {
   const fs::path notExecutable = dir_ / "plain.txt";
   std::ofstream(notExecutable) << "echo no\n";
-  const std::string cases[] = {(dir_ / "Ethernet_Update.exe").string(), "", notExecutable.string(), dir_.string()};
+  const std::string cases[] = {(dir_ / "Ethernet_Update.exe").string(), "", notExecutable.string(),
+                               dir_.string()};
   for (const auto& program : cases) {
     const auto t0 = Clock::now();
     const auto r = rez::Start_Program(program, "", false, 5000ms);
@@ -82,8 +83,8 @@ TEST_F(StartProgramTest, MissingOrUnstartableProgramReturnsAtOnce) {
 
 TEST_F(StartProgramTest, WaitsForTheEndAndPassesTheParameters) {
   const std::string out = (dir_ / "args.txt").string();
-  const std::string program =
-      Script("Ethernet_Update.exe", "sleep 0.2\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + out + "'\nexit 3");
+  const std::string program = Script(
+      "Ethernet_Update.exe", "sleep 0.2\nfor a in \"$@\"; do echo \"[$a]\"; done > '" + out + "'\nexit 3");
   const auto t0 = Clock::now();
   const auto r = rez::Start_Program(program, "-job \"my file.xml\" x", false, 10000ms);
   const auto waited = Clock::now() - t0;
@@ -95,7 +96,8 @@ TEST_F(StartProgramTest, WaitsForTheEndAndPassesTheParameters) {
 
 TEST_F(StartProgramTest, HiddenProgramWritesNowhere) {
   // The script records where its standard output goes.
-  const std::string program = Script("where.sh", "where=$(readlink /proc/$$/fd/1)\necho \"$where\" > '" + (dir_ / "fd1.txt").string() + "'");
+  const std::string program = Script(
+      "where.sh", "where=$(readlink /proc/$$/fd/1)\necho \"$where\" > '" + (dir_ / "fd1.txt").string() + "'");
   ASSERT_EQ(rez::Start_Program(program, "", true, 10000ms).outcome, rez::TStartProgramResult::Ended);
   EXPECT_EQ(Read("fd1.txt"), "/dev/null\n");
 

@@ -29,7 +29,10 @@ class UpdateJobCli : public ::testing::Test {
   void SetUp() override {
     std::random_device rd;
     dir_ = fs::temp_directory_path() / ("rez_cli_job_" + std::to_string(rd()));
-    project_ = dir_ / "PROJECTS" / rez::Utf8Path("R&D S\xC3\xBC" "d");
+    project_ = dir_ / "PROJECTS" /
+               rez::Utf8Path(
+                   "R&D S\xC3\xBC"
+                   "d");
     fs::create_directories(project_ / "bin");
   }
   void TearDown() override {

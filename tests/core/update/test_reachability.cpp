@@ -6,6 +6,19 @@
 #include <optional>
 
 #include "core/update/EchoClient.h"
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#endif
 #include "core/update/Reachability.h"
 
 namespace {
@@ -21,7 +34,8 @@ struct FakeClock : rez::TTickClock {
 // of milliseconds until its reply, or nothing for no answer (the 400 ms time-out passes).
 // Like the real client, it refuses a host that is not a dotted IPv4 address.
 struct FakeDevice : rez::TEchoClient {
-  FakeDevice(FakeClock& clock, std::function<std::optional<int>(int64_t)> answer) : clock(clock), answer(answer) {}
+  FakeDevice(FakeClock& clock, std::function<std::optional<int>(int64_t)> answer)
+      : clock(clock), answer(answer) {}
   std::optional<int> Ping(const std::string& host, const std::string& data, uint16_t sequence) override {
     if (!rez::ParseIPv4Literal(host)) throw rez::TEchoError(rez::TEchoError::BadAddress, "not an address");
     ++attempts;
@@ -53,9 +67,9 @@ TEST(Send_Ping, TimingTable) {
     bool reachable;
     int pingRes;
     int attempts;
-    int64_t elapsed;    // ms from start to return
-    int processCalls;   // times the window got to handle its messages
-    int failureMessage; // shown when not reachable
+    int64_t elapsed;     // ms from start to return
+    int processCalls;    // times the window got to handle its messages
+    int failureMessage;  // shown when not reachable
   };
   const Case cases[] = {
       // Two exchanges of 1 ms, each followed by one 10 ms poll.
@@ -136,11 +150,11 @@ TEST(Send_Ping, PollWaitsUpTo400MsForTheReplyEvent) {
 
 TEST(ParseIPv4Literal, AcceptsOnlyStrictDottedAddresses) {
   const std::pair<const char*, bool> cases[] = {
-      {"192.168.2.205", true}, {"0.0.0.0", true},     {"255.255.255.255", true}, {"127.0.0.1", true},
-      {"300.1.1.1", false},    {"a.b.c.d", false},    {"1.2.3.256", false},      {"1.2.3", false},
-      {"1.2.3.4.5", false},    {"1..3.4", false},     {"01.2.3.4", false},       {"0x7f.0.0.1", false},
-      {" 1.2.3.4", false},     {"1.2.3.4 ", false},   {"1.2.3.-4", false},       {"", false},
-      {"localhost", false},    {"1.2.3.4\n", false},  {"1.2.3.0004", false},     {"2130706433", false},
+      {"192.168.2.205", true}, {"0.0.0.0", true},    {"255.255.255.255", true}, {"127.0.0.1", true},
+      {"300.1.1.1", false},    {"a.b.c.d", false},   {"1.2.3.256", false},      {"1.2.3", false},
+      {"1.2.3.4.5", false},    {"1..3.4", false},    {"01.2.3.4", false},       {"0x7f.0.0.1", false},
+      {" 1.2.3.4", false},     {"1.2.3.4 ", false},  {"1.2.3.-4", false},       {"", false},
+      {"localhost", false},    {"1.2.3.4\n", false}, {"1.2.3.0004", false},     {"2130706433", false},
   };
   for (const auto& [text, ok] : cases) EXPECT_EQ(rez::ParseIPv4Literal(text).has_value(), ok) << text;
   EXPECT_EQ(*rez::ParseIPv4Literal("10.0.0.7"), (std::array<uint8_t, 4>{10, 0, 0, 7}));
@@ -177,5 +191,56 @@ TEST(IcmpEchoClient, LoopbackAnswers) {
   EXPECT_EQ(check.ping_res, 1);
   EXPECT_LT(clock.Ticks() - t0, 2000);
 }
+
+#ifdef __linux__
+// A device that does not answer, without leaving the machine: in a network namespace of its
+// own (root only), a child process brings the loopback up, tells the kernel to ignore echo
+// requests, and pings 127.0.0.1. It reports the bytes and the milliseconds through a pipe.
+TEST(IcmpEchoClient, SilentHostTimesOutWithNoData) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to create a network namespace";
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    long long report[2] = {-1, -1};  // bytes, elapsed ms; -1 = could not set up
+    if (unshare(CLONE_NEWNET) == 0) {
+      const int s = socket(AF_INET, SOCK_DGRAM, 0);
+      ifreq ifr{};
+      std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+      const int ignore = open("/proc/sys/net/ipv4/icmp_echo_ignore_all", O_WRONLY);
+      if (s >= 0 && ioctl(s, SIOCGIFFLAGS, &ifr) == 0 &&
+          (ifr.ifr_flags |= IFF_UP, ioctl(s, SIOCSIFFLAGS, &ifr) == 0) && ignore >= 0 &&
+          write(ignore, "1", 1) == 1) {
+        try {
+          rez::TIcmpEchoClient client;
+          const auto t0 = std::chrono::steady_clock::now();
+          const auto bytes = client.Ping("127.0.0.1", "127.0.0.1", 0);
+          report[0] = bytes ? *bytes : -2;
+          report[1] =
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+                  .count();
+        } catch (...) {
+          report[0] = -3;
+        }
+      }
+    }
+    (void)!write(fds[1], report, sizeof report);
+    _exit(0);
+  }
+  close(fds[1]);
+  long long report[2] = {-1, -1};
+  const bool got = read(fds[0], report, sizeof report) == static_cast<ssize_t>(sizeof report);
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(got);
+  if (report[0] == -1) GTEST_SKIP() << "cannot set up a network namespace here";
+  EXPECT_EQ(report[0], 0);  // the reply event with no data: the time-out
+  EXPECT_GE(report[1], 390);
+  EXPECT_LT(report[1], 1500);
+}
+#endif
 
 }  // namespace

@@ -55,10 +55,14 @@ TEST_F(UpdateJobTest, WritesTheDocumentedFileForEachOption) {
     const char* expected;
   };
   const Case cases[] = {
-      {rez::TUpdateOption::FirmwareAndConfiguration, true, "/prog/PROJECTS/Plant", "job_option0_readback.xml"},
+      {rez::TUpdateOption::FirmwareAndConfiguration, true, "/prog/PROJECTS/Plant",
+       "job_option0_readback.xml"},
       {rez::TUpdateOption::Firmware, false, "/prog/PROJECTS/Plant", "job_option1_no_readback.xml"},
       // A project name with a markup character and a non-ASCII letter survives as text.
-      {rez::TUpdateOption::Configuration, false, "/prog/PROJECTS/R&D S\xC3\xBC" "d", "job_option2_no_readback.xml"},
+      {rez::TUpdateOption::Configuration, false,
+       "/prog/PROJECTS/R&D S\xC3\xBC"
+       "d",
+       "job_option2_no_readback.xml"},
   };
   for (const auto& c : cases) {
     rez::TUpdateJob job;
