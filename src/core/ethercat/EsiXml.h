@@ -1,0 +1,48 @@
+#pragma once
+// Loading the bytes of an ESI file (or of a module file it references) into a pugixml
+// document: the text encoding is turned into UTF-8 first, and the document must be
+// well-formed XML 1.0, also where pugixml alone would be lenient.
+#include <cstdint>
+#include <filesystem>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+
+namespace rez {
+
+// Parse options of the ESI reader: comments stay in the tree (the reader skips them where
+// it walks, and they count as child nodes), whitespace-only text does not.
+constexpr unsigned kEsiParseOptions = pugi::parse_default | pugi::parse_comments;
+
+// Files above this size are refused (a legitimate ESI file is some tens of megabytes).
+constexpr uint64_t kMaxEsiFileBytes = UINT64_C(512) << 20;
+
+// A parsed document together with the bytes it was parsed from in place.
+struct EsiXmlDocument {
+  std::string buffer;
+  pugi::xml_document doc;
+};
+
+// Turns the bytes of an XML file into UTF-8 without byte-order mark: a BOM (UTF-8, UTF-16
+// LE/BE) or a UTF-16 start without BOM decides first; otherwise the encoding declared in
+// the XML declaration: ISO-8859-1 (and its aliases) and windows-1252 are converted; UTF-8,
+// US-ASCII or no declaration are taken as they are. Any other declared encoding is taken as
+// UTF-8 when the bytes are valid UTF-8, else as windows-1252.
+void EsiBytesToUtf8(std::string& bytes);
+
+// True when `utf8` is a well-formed XML 1.0 document as far as pugixml does not check it
+// itself: only allowed characters (valid UTF-8, no control characters, no U+FFFE/U+FFFF,
+// no surrogates, also through character references), every "&" starts a predefined,
+// declared or character reference, exactly one root element, no text outside it, no
+// attribute twice in one tag, no "<" in attribute values. On failure `error` names line,
+// column and reason.
+bool CheckXmlWellFormed(std::string_view utf8, std::string* error);
+
+// EsiBytesToUtf8, CheckXmlWellFormed, then a pugixml parse in place. False with a
+// description ("line L, column C: reason") when the bytes are not a well-formed document.
+bool ParseEsiXml(std::string bytes, EsiXmlDocument& out, std::string* error);
+
+// Reads a file (at most kMaxEsiFileBytes) and parses it as above.
+bool LoadEsiXmlFile(const std::filesystem::path& path, EsiXmlDocument& out, std::string* error);
+
+}  // namespace rez
