@@ -31,6 +31,9 @@ struct TAppContext {
   int updateOption = 0;     // last choices of the update dialog (not stored)
   bool updateReadBack = true;
   TServices services;
+  // Host of the maker's web pages (version service, download page, home page); the program
+  // takes it from the build, tests point it at a local server ("127.0.0.1:port").
+  std::string makerHost;
 
   std::filesystem::path SettingsFile() const { return folders.program / kSettingsFileName; }
 };

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QShowEvent>
 #include <exception>
 
@@ -48,6 +49,13 @@ void Guard(TAppContext* ctx, const std::function<void()>& fn) {
   } catch (...) {
     ReportError(ctx, QStringLiteral("Unexpected error"));
   }
+}
+
+TClickLabel::TClickLabel(QWidget* parent) : QLabel(parent) { setCursor(Qt::PointingHandCursor); }
+
+void TClickLabel::mouseReleaseEvent(QMouseEvent* e) {
+  QLabel::mouseReleaseEvent(e);
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
 }
 
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QRect& geometry) {
@@ -124,6 +132,11 @@ TRezDialog::TRezDialog(TAppContext& ctx, QWidget* parent, QSize clientSize) : QD
       accept();
   });
   Connect(Btn_Cancel, [this] { reject(); });
+}
+
+void TRezDialog::AddToButtonBar(QWidget* widget) {
+  widget->setParent(buttonBar_);
+  static_cast<QHBoxLayout*>(buttonBar_->layout())->insertWidget(leftCount_++, widget);
 }
 
 void TRezDialog::SetCancelVisible(bool visible) { Btn_Cancel->setVisible(visible); }

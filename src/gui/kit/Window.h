@@ -22,12 +22,12 @@
 // inside the general error report: an exception is shown in an error box and the window stays
 // usable.
 #include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <functional>
 
 #include "gui/kit/AppContext.h"
 
-class QLabel;
 class QAbstractButton;
 
 namespace rez {
@@ -43,6 +43,18 @@ QFont WindowFont();
 void Guard(TAppContext* ctx, const std::function<void()>& fn);
 // Reports an exception text the way Guard does (used by TRezApplication::notify as last net).
 void ReportError(TAppContext* ctx, const QString& text);
+
+// A label that reacts to a click (pictures and the maker's name); hand cursor.
+class TClickLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit TClickLabel(QWidget* parent = nullptr);
+ signals:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
 
 // A flat button with caption and hint, as the windows of the system use.
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QRect& geometry);
@@ -74,6 +86,9 @@ class TRezDialog : public QDialog {
   // Replaces accept() on OK by a handler (validation); call accept() from it when done.
   void SetOkHandler(std::function<void()> handler);
 
+  // Puts a widget at the left end of the button bar (OK and Cancel stay on the right).
+  void AddToButtonBar(QWidget* widget);
+
   // Connects a button's click to a handler run inside the general error report.
   void Connect(QAbstractButton* button, std::function<void()> handler);
 
@@ -91,6 +106,7 @@ class TRezDialog : public QDialog {
   QWidget* body_;
   QWidget* buttonBar_;
   std::function<void()> okHandler_;
+  int leftCount_ = 0;
 };
 
 }  // namespace rez
