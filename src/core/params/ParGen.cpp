@@ -106,13 +106,9 @@ void ParGenToXml(const TParGen& values, pugi::xml_document& doc) {
   doc.append_child(pugi::node_comment).set_value(kParGenVersionComment);
   for (const auto& e : kElements) {
     pugi::xml_node el = root.append_child(e.name);
-    std::string text;
-    if (e.text)
-      text = values.*e.text;
-    else
-      text = (!IsWiFi(e) && values.*e.check) ? "1" : "0";
+    const char* text = e.text ? (values.*e.text).c_str() : (!IsWiFi(e) && values.*e.check) ? "1" : "0";
     // An empty text is written as an empty element, which reads back as "".
-    if (!text.empty()) el.text().set(text.c_str());
+    if (*text) el.text().set(text);
   }
 }
 
