@@ -13,7 +13,8 @@ QStringList List_COM_Ports() {
   QCollator natural;
   natural.setNumericMode(true);
   natural.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return natural.compare(a, b) < 0; });
+  std::sort(names.begin(), names.end(),
+            [&](const QString& a, const QString& b) { return natural.compare(a, b) < 0; });
   return names;
 }
 

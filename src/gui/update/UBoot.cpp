@@ -59,8 +59,9 @@ class TFBoot::TKindRecorder : public TEchoClient {
 };
 
 TFBoot::TFBoot(TAppContext& ctx, QWidget* parent, TEchoClient* echo, TTickClock* clock)
-    : TRezDialog(ctx, parent, QSize(kClientWidth, kTitleBandHeight + kAddressBandHeight + kOptionsBandHeight +
-                                                      kButtonBandHeight)) {
+    : TRezDialog(ctx, parent,
+                 QSize(kClientWidth,
+                       kTitleBandHeight + kAddressBandHeight + kOptionsBandHeight + kButtonBandHeight)) {
   TitleBand()->setFixedHeight(kTitleBandHeight);
   SetEchoClient(echo, clock);
 
@@ -202,7 +203,8 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
     const auto it = std::find(fields.begin(), fields.end(), watched);
     if (it != fields.end()) {
       // "." is never entered: it moves on to the next part of the address.
-      if (it + 1 != fields.end() && (*(it + 1))->isEnabled() && (*(it + 1))->isVisible()) (*(it + 1))->setFocus();
+      if (it + 1 != fields.end() && (*(it + 1))->isEnabled() && (*(it + 1))->isVisible())
+        (*(it + 1))->setFocus();
       return true;
     }
   }
@@ -210,7 +212,8 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::string TFBoot::AddressText() const {
-  return JoinAddressFields({ToStd(E_IP1->text()), ToStd(E_IP2->text()), ToStd(E_IP3->text()), ToStd(E_IP4->text())});
+  return JoinAddressFields(
+      {ToStd(E_IP1->text()), ToStd(E_IP2->text()), ToStd(E_IP3->text()), ToStd(E_IP4->text())});
 }
 
 TUpdateJob TFBoot::CurrentJob(const std::string& address) const {

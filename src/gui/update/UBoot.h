@@ -43,7 +43,8 @@ class TFBoot : public TRezDialog {
   enum { kSerialMode = 0, kEthernetMode = 1 };
 
   // echo and clock: null for the real ICMP client and the steady clock. Not owned.
-  TFBoot(TAppContext& ctx, QWidget* parent = nullptr, TEchoClient* echo = nullptr, TTickClock* clock = nullptr);
+  TFBoot(TAppContext& ctx, QWidget* parent = nullptr, TEchoClient* echo = nullptr,
+         TTickClock* clock = nullptr);
   ~TFBoot() override;
 
   // Replaces the echo client and clock (null: the real ones). Not owned.

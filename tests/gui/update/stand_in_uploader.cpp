@@ -18,7 +18,8 @@ static fs::path ProgramFolder(const char* argv0) {
 int main(int argc, char** argv) {
   const fs::path folder = ProgramFolder(argv[0]);
   std::error_code ec;
-  fs::copy_file(folder / "Ethernet_Update.xml", folder / "job_seen.xml", fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(folder / "Ethernet_Update.xml", folder / "job_seen.xml", fs::copy_options::overwrite_existing,
+                ec);
   std::ofstream(folder / "uploader_ran.txt") << "parameters " << (argc - 1) << "\n";
   return ec ? 1 : 0;
 }

@@ -112,7 +112,8 @@ class TstBoot : public QObject {
     launcher_ = {};
     clock_ = {};
     echo_ = std::make_unique<TFakeEcho>(clock_);
-    ctx_ = std::make_unique<TAppContext>(TProgramFolders::FromProgramFolder(ToPath(dir_->path())), fake_.Services());
+    ctx_ = std::make_unique<TAppContext>(TProgramFolders::FromProgramFolder(ToPath(dir_->path())),
+                                         fake_.Services());
     ctx_->services.launcher = &launcher_;
     launcher_.jobFile = JobFile();
     ctx_->folders.CreateMissing();
@@ -130,10 +131,10 @@ class TstBoot : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<int>("height");
-    QTest::newRow("Ethernet") << 1 << "Update Device by Ethernet (UDP)" << "Update Device Using the Ethernet Port"
-                              << 69 + 49 + 72 + 40;
-    QTest::newRow("serial") << 0 << "Update Device by Serial" << "Update Device Using the Serial Port"
-                            << 69 + 51 + 72 + 40;
+    QTest::newRow("Ethernet") << 1 << "Update Device by Ethernet (UDP)"
+                              << "Update Device Using the Ethernet Port" << 69 + 49 + 72 + 40;
+    QTest::newRow("serial") << 0 << "Update Device by Serial"
+                            << "Update Device Using the Serial Port" << 69 + 51 + 72 + 40;
   }
   void layoutAndTextsByMode() {
     QFETCH(int, mode);
@@ -158,7 +159,8 @@ class TstBoot : public QObject {
     QCOMPARE(boot_->L_IP_Address->text(), QString("Insert the IP Address of Device"));
     QCOMPARE(boot_->L_Update_Options->text(), QString("Select Update Options"));
     QStringList items;
-    for (int i = 0; i < boot_->CB_Update_Options->count(); ++i) items << boot_->CB_Update_Options->itemText(i);
+    for (int i = 0; i < boot_->CB_Update_Options->count(); ++i)
+      items << boot_->CB_Update_Options->itemText(i);
     QCOMPARE(items, (QStringList{"Firmware + Configuration", "Firmware", "Configuration"}));
     QCOMPARE(boot_->CB_Update_Option_Read_Back->text(), QString("Read Back"));
     QCOMPARE(boot_->Btn_Cancel->text(), QString("Cancel"));
@@ -245,9 +247,9 @@ class TstBoot : public QObject {
                                        << int(TFakeMessageBoxes::KError) << "Error!!! Check the Ip Address";
     QTest::newRow("not a number") << QStringList{"a", "b", "c", "d"} << 36 << false
                                   << int(TFakeMessageBoxes::KError) << "Error!!! Check the Ip Address";
-    QTest::newRow("no echo socket") << QStringList{"10", "1", "2", "3"} << 36 << true
-                                    << int(TFakeMessageBoxes::KError)
-                                    << "Error!!! Check the Ip Address\n\nno ICMP socket: Operation not permitted";
+    QTest::newRow("no echo socket")
+        << QStringList{"10", "1", "2", "3"} << 36 << true << int(TFakeMessageBoxes::KError)
+        << "Error!!! Check the Ip Address\n\nno ICMP socket: Operation not permitted";
   }
   void executeUpdate() {
     QFETCH(QStringList, fields);
@@ -283,7 +285,8 @@ class TstBoot : public QObject {
       QCOMPARE(launch.parameters, std::string());
       QCOMPARE(launch.hidden, false);
       QVERIFY(launch.waitCursor);
-      TUpdateJob expected{address, TUpdateOption::Configuration, false, ctx_->folders.master, ctx_->project.folder};
+      TUpdateJob expected{address, TUpdateOption::Configuration, false, ctx_->folders.master,
+                          ctx_->project.folder};
       QCOMPARE(S(launch.jobText), S(UpdateJobText(expected)));
     } else {
       QCOMPARE(fake_.boxes.shown.size(), size_t(1));
@@ -422,7 +425,8 @@ class TstBoot : public QObject {
     QVERIFY(job.contains(FromPath(ctx_->folders.master / "SimQ4410.sim")));
     for (int n = 1; n <= 3; ++n) {
       const fs::path bank = BankFilePath(ctx_->project.folder, n);
-      QVERIFY2(job.contains("<Ope_FileName>" + FromPath(bank) + "</Ope_FileName>"), qPrintable(FromPath(bank)));
+      QVERIFY2(job.contains("<Ope_FileName>" + FromPath(bank) + "</Ope_FileName>"),
+               qPrintable(FromPath(bank)));
       QVERIFY(fs::exists(bank));  // built just before
     }
     QCOMPARE(ctx_->settings.ipAddress, std::string("127.0.0.1"));
@@ -436,7 +440,8 @@ class TstBoot : public QObject {
       boot_->show();
       const QPixmap shot = boot_->grab();
       QCOMPARE(shot.size() / shot.devicePixelRatio(), boot_->size());
-      if (!out.isEmpty()) QVERIFY(shot.save(out + (mode == 1 ? "/TFBoot_ethernet.png" : "/TFBoot_serial.png")));
+      if (!out.isEmpty())
+        QVERIFY(shot.save(out + (mode == 1 ? "/TFBoot_ethernet.png" : "/TFBoot_serial.png")));
       boot_->reject();
     }
   }
