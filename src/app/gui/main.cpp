@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
   rez::TQtUrlOpener urls;
   rez::TQtHttpClient http;
   rez::TSystemProgramLauncher launcher;
-  rez::TAppContext ctx(rez::TProgramFolders::FromProgramFolder(rez::ToPath(QCoreApplication::applicationDirPath())),
-                       rez::TServices{&boxes, &files, &modal, &urls, &http, &launcher});
+  rez::TAppContext ctx(
+      rez::TProgramFolders::FromProgramFolder(rez::ToPath(QCoreApplication::applicationDirPath())),
+      rez::TServices{&boxes, &files, &modal, &urls, &http, &launcher});
   ctx.makerHost = rez::MakerHost();
   app.SetContext(&ctx);
 

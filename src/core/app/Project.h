@@ -28,8 +28,8 @@ extern const std::array<const char*, kProjectFileCount> kProjectFileNames;
 enum TProjectFile { kParGenFile = 0, kEtherCATMasterFile = 1, kOPCUAServerFile = 23 };
 
 struct TActiveProject {
-  std::string name;               // may be set while no project is open (a stale stored name)
-  std::filesystem::path folder;   // PROJECTS/name; empty means no project is open
+  std::string name;              // may be set while no project is open (a stale stored name)
+  std::filesystem::path folder;  // PROJECTS/name; empty means no project is open
   std::array<std::filesystem::path, kProjectFileCount> files;  // see Set_Files
 
   bool IsOpen() const { return !folder.empty(); }

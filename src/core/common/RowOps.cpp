@@ -84,7 +84,9 @@ TPasteResult Paste_Row(TRowGrid& grid, int row, bool copied, const TRowClipboard
   return TPasteResult::Pasted;
 }
 
-bool Auto_Size_Wanted(bool autoSizeOption, int row, int col) { return autoSizeOption && row == 0 && col >= 0; }
+bool Auto_Size_Wanted(bool autoSizeOption, int row, int col) {
+  return autoSizeOption && row == 0 && col >= 0;
+}
 
 bool Jump_Next_Field(bool jumpOption, int& key, int& col, int& row, int colCount, int rowCount) {
   if (!jumpOption || key != kKeyEnter) return false;

@@ -45,9 +45,9 @@ class TRowPrompt {
   virtual bool ConfirmYesNo(int messageNumber) = 0;  // true only for Yes
 };
 
-inline constexpr int kMsgRowAlreadyUsed = 1500;    // "Row Already used. Do you want to overwrite..."
+inline constexpr int kMsgRowAlreadyUsed = 1500;      // "Row Already used. Do you want to overwrite..."
 inline constexpr int kMsgCopyValuesMismatch = 1501;  // "Error in the Copy values!!! ..."
-inline constexpr int kMsgCopyBeforePaste = 1502;   // "Error!!! Copy a valid row before Paste it"
+inline constexpr int kMsgCopyBeforePaste = 1502;     // "Error!!! Copy a valid row before Paste it"
 
 // Moves rows r+1..last up by one (read-only flags travel with the cells) and blanks the last
 // row, which becomes read-only. enableFirst checks the check box of column 1 in the blank row.

@@ -29,7 +29,9 @@ void TFOpenConf::Set_Lang() {
   Btn_Cancel->setToolTip(Msg(ctx_, 207));
 }
 
-void TFOpenConf::Load_Existing_Configuration() { SL = rez::Load_Existing_Configuration(ctx_.folders.projects); }
+void TFOpenConf::Load_Existing_Configuration() {
+  SL = rez::Load_Existing_Configuration(ctx_.folders.projects);
+}
 
 int TFOpenConf::Search_Open_Conf(const std::string& name) const { return rez::Search_Open_Conf(SL, name); }
 

@@ -41,8 +41,10 @@ TFSoftOptions::TFSoftOptions(TAppContext& ctx, QWidget* parent) : TRezDialog(ctx
     L_Lang[i]->setObjectName(QStringLiteral("L_Lang%1").arg(i + 1));
     L_Lang[i]->setGeometry(x, y + 38, 132, 16);
     L_Lang[i]->setAlignment(Qt::AlignCenter);
-    connect(Img_Lang[i], &TClickLabel::clicked, this, [this, i] { Guard(&ctx_, [=, this] { LangClick(i + 1); }); });
-    connect(L_Lang[i], &TClickLabel::clicked, this, [this, i] { Guard(&ctx_, [=, this] { LangClick(i + 1); }); });
+    connect(Img_Lang[i], &TClickLabel::clicked, this,
+            [this, i] { Guard(&ctx_, [=, this] { LangClick(i + 1); }); });
+    connect(L_Lang[i], &TClickLabel::clicked, this,
+            [this, i] { Guard(&ctx_, [=, this] { LangClick(i + 1); }); });
   }
   Btn_Previous = MakeButton(TS_Language, "Btn_Previous", QRect(10, 172, 90, 24));
   Btn_Next = MakeButton(TS_Language, "Btn_Next", QRect(350, 172, 90, 24));

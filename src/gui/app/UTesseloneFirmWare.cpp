@@ -43,8 +43,8 @@ void TFTesseloneFirmWare::FormCreate() {
   // 2. Visible controls at their places.
   setObjectName("FTesseloneFirmWare");
   ApplyLook(this);
-  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   const int updateTop = 288;
   setFixedSize(694, updateTop + 152);
 
@@ -89,7 +89,8 @@ void TFTesseloneFirmWare::FormCreate() {
   LL_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   LL_Update->setOpenExternalLinks(false);
   LL_Update->hide();
-  connect(LL_Update, &QLabel::linkActivated, this, [this](const QString& link) { ctx_.services.urls->Open(QUrl(link)); });
+  connect(LL_Update, &QLabel::linkActivated, this,
+          [this](const QString& link) { ctx_.services.urls->Open(QUrl(link)); });
   for (int n = 0; n < 5; ++n) {
     L_Step[n] = new QLabel(this);
     L_Step[n]->setObjectName(QStringLiteral("L_Step%1").arg(n + 1));
@@ -115,13 +116,15 @@ void TFTesseloneFirmWare::FormCreate() {
   Separator->setObjectName("Separator");
   Separator->setFrameShape(QFrame::HLine);
   Separator->setGeometry(10, updateTop + 51, 674, 1);
-  for (QPushButton* b : {Btn_New_Project, Btn_Open_Project, Btn_Set_Communication, Btn_EtherCAT_Set_Access,
-                         Btn_OPC_UA_Server_Access, Btn_Update_Device, Btn_Information, Btn_Options, Btn_Close})
+  for (QPushButton* b :
+       {Btn_New_Project, Btn_Open_Project, Btn_Set_Communication, Btn_EtherCAT_Set_Access,
+        Btn_OPC_UA_Server_Access, Btn_Update_Device, Btn_Information, Btn_Options, Btn_Close})
     connect(b, &QPushButton::clicked, this, [this, b] { Guard(&ctx_, [this, b] { Btn_Click(b); }); });
 
   Timer_Update = new QTimer(this);
   Timer_Update->setObjectName("Timer_Update");
   Timer_Update->setInterval(kFirstCheckMs);
+  Timer_Update->setTimerType(Qt::PreciseTimer);  // a countdown that options changes leave running
   connect(Timer_Update, &QTimer::timeout, this, [this] { Guard(&ctx_, [this] { Timer_UpdateTimer(); }); });
 
   // 3. Program folders.

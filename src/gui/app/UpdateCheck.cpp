@@ -18,7 +18,9 @@ bool Check_Version(TAppContext& ctx) {
   return IsNewerVersion(answer.toStdString(), kSoftwareVersion);
 }
 
-QUrl DownloadPage(const TAppContext& ctx) { return QUrl(QString::fromStdString(DownloadPageUrl(ctx.makerHost))); }
+QUrl DownloadPage(const TAppContext& ctx) {
+  return QUrl(QString::fromStdString(DownloadPageUrl(ctx.makerHost)));
+}
 QUrl HomePage(const TAppContext& ctx) { return QUrl(QString::fromStdString(HomePageUrl(ctx.makerHost))); }
 
 QString LinkText(const QUrl& target, const QString& text) {

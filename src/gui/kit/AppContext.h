@@ -21,7 +21,8 @@
 namespace rez {
 
 struct TAppContext {
-  TAppContext(TProgramFolders folders_, TServices services_) : folders(std::move(folders_)), services(services_) {}
+  TAppContext(TProgramFolders folders_, TServices services_)
+      : folders(std::move(folders_)), services(services_) {}
 
   TProgramFolders folders;
   TMessageTable table;      // built in English; the main window selects the language

@@ -18,7 +18,8 @@ constexpr int kMaxLenRole = Qt::UserRole + 2;
 class TGridDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opt,
+                        const QModelIndex& idx) const override {
     const QStringList list = idx.data(kListRole).toStringList();
     if (!list.isEmpty()) {
       auto* cb = new QComboBox(parent);
@@ -59,7 +60,8 @@ TGrid::TGrid(QWidget* parent) : QTableWidget(parent) {
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setHighlightSections(false);
   connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int section) {
-    if (Auto_Size_Wanted(options_ && options_->doubleClickAutoSize, 0, section + 1)) AutoSizeColumn(section + 1);
+    if (Auto_Size_Wanted(options_ && options_->doubleClickAutoSize, 0, section + 1))
+      AutoSizeColumn(section + 1);
   });
 }
 

@@ -25,8 +25,9 @@ bool TQtMessageBoxes::YesNo(const QString& text) {
                                QMessageBox::No) == QMessageBox::Yes;
 }
 TMessageBoxes::Answer TQtMessageBoxes::YesNoCancel(const QString& text) {
-  auto r = QMessageBox::question(parent_, QStringLiteral("Confirm"), text,
-                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+  auto r =
+      QMessageBox::question(parent_, QStringLiteral("Confirm"), text,
+                            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
   return r == QMessageBox::Yes ? Yes : r == QMessageBox::No ? No : Cancel;
 }
 
@@ -51,7 +52,8 @@ class TNoCookies : public QNetworkCookieJar {
 
 QByteArray TQtHttpClient::Get(const QUrl& url) {
   const QString host = url.host().toLower();
-  if (!url.isValid() || host.isEmpty() || host == QLatin1String("invalid") || host.endsWith(QLatin1String(".invalid")))
+  if (!url.isValid() || host.isEmpty() || host == QLatin1String("invalid") ||
+      host.endsWith(QLatin1String(".invalid")))
     return {};
   QNetworkAccessManager nam;
   nam.setCookieJar(new TNoCookies(&nam));

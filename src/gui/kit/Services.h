@@ -85,7 +85,8 @@ class TQtMessageBoxes : public TMessageBoxes {
 
 class TQtFileDialogs : public TFileDialogs {
  public:
-  QString OpenFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+  QString OpenFile(QWidget* parent, const QString& title, const QString& folder,
+                   const QString& filter) override;
 };
 
 class TQtModalRunner : public TModalRunner {
@@ -105,7 +106,8 @@ class TQtUrlOpener : public TUrlOpener {
 // no name lookup.
 class TQtHttpClient : public THttpClient {
  public:
-  explicit TQtHttpClient(std::chrono::milliseconds timeout = std::chrono::seconds(10), qint64 maxBytes = 64 * 1024)
+  explicit TQtHttpClient(std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                         qint64 maxBytes = 64 * 1024)
       : timeout_(timeout), maxBytes_(maxBytes) {}
   QByteArray Get(const QUrl& url) override;
 
@@ -114,6 +116,7 @@ class TQtHttpClient : public THttpClient {
   qint64 maxBytes_;
 };
 
-inline constexpr const char* kVersionAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+inline constexpr const char* kVersionAccept =
+    "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
 
 }  // namespace rez

@@ -16,7 +16,8 @@ QFont WindowFont() {
   // Verdana where installed; otherwise the closest wide sans family available.
   static const QString family = [] {
     const QStringList have = QFontDatabase::families();
-    for (const char* f : {"Verdana", "DejaVu Sans", "Bitstream Vera Sans", "Tahoma", "Liberation Sans", "Arial"})
+    for (const char* f :
+         {"Verdana", "DejaVu Sans", "Bitstream Vera Sans", "Tahoma", "Liberation Sans", "Arial"})
       if (have.contains(QString::fromLatin1(f), Qt::CaseInsensitive)) return QString::fromLatin1(f);
     return QString();
   }();
@@ -95,8 +96,8 @@ void TTitleBand::SetHeading(const QString& text) { L_Heading->setText(text); }
 TRezDialog::TRezDialog(TAppContext& ctx, QWidget* parent, QSize clientSize) : QDialog(parent), ctx_(ctx) {
   setObjectName(QString());
   ApplyLook(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setFixedSize(clientSize);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);

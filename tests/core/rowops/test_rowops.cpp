@@ -211,8 +211,8 @@ TEST(JumpNextField, MovesAlongRowsAndWrapsToTheFirstRow) {
   };
   // 3 data columns and 4 data rows: ColCount 4, RowCount 5.
   const Case cases[] = {
-      {true, kKeyEnter, 1, 1, true, 2, 1}, {true, kKeyEnter, 3, 1, true, 1, 2},
-      {true, kKeyEnter, 3, 4, true, 1, 1}, {true, kKeyEnter, 0, 2, true, 0, 2},
+      {true, kKeyEnter, 1, 1, true, 2, 1},   {true, kKeyEnter, 3, 1, true, 1, 2},
+      {true, kKeyEnter, 3, 4, true, 1, 1},   {true, kKeyEnter, 0, 2, true, 0, 2},
       {false, kKeyEnter, 1, 1, false, 1, 1}, {true, 9, 1, 1, false, 1, 1},
   };
   for (const Case& c : cases) {

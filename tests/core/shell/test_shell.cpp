@@ -49,14 +49,15 @@ TEST(IsNewerVersion, AnswersOfTheVersionService) {
     bool newer;
   };
   const Case cases[] = {
-      {"VER. 1.000", false}, {"VER. 2.013", true}, {"VER. 0.000", false}, {"  ver. 0.000\r\n", false},
+      {"VER. 1.000", false}, {"VER. 2.013", true}, {"VER. 0.000", false},    {"  ver. 0.000\r\n", false},
       {"", false},           {"1.5", false},       {"VER. 1.001\r\n", true}, {"<html>error</html>", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsNewerVersion(c.answer, "1.000"), c.newer) << c.answer;
 }
 
 TEST(MakerLinks, PathsQueriesAndReservedHosts) {
-  EXPECT_EQ(VersionServiceUrl("127.0.0.1:8080"), "http://127.0.0.1:8080/home/download/GetversionSW.asp?nomesw=REZ4410");
+  EXPECT_EQ(VersionServiceUrl("127.0.0.1:8080"),
+            "http://127.0.0.1:8080/home/download/GetversionSW.asp?nomesw=REZ4410");
   EXPECT_EQ(DownloadPageUrl("h.invalid"), "http://h.invalid/Home/download/download.asp#ZOR4410");
   EXPECT_EQ(HomePageUrl("h.invalid"), "http://h.invalid/HOME/default.asp?frompg=REZ4410");
   EXPECT_TRUE(IsReservedInvalidHost("update.rez4410.invalid"));
@@ -68,8 +69,9 @@ TEST(MakerLinks, PathsQueriesAndReservedHosts) {
 TEST(ProjectNames, PortableFolderNames) {
   for (const char* ok : {"Plant", "Line 2", "Kessel-Ä", "a.b", "COM10", "CONSOLE", "LPT0"})
     EXPECT_TRUE(IsPortableFolderName(ok)) << ok;
-  for (const char* bad : {"", ".", "..", "a?b", "a/b", "a\\b", "a:b", "a*", "<x>", "a|b", "a\"b", "end.", "end ",
-                          "CON", "con", "NUL.txt", "Com1", "LPT9", "AUX ", "tab\there"})
+  for (const char* bad :
+       {"",     ".",    "..",   "a?b", "a/b", "a\\b",    "a:b",  "a*",   "<x>",  "a|b",
+        "a\"b", "end.", "end ", "CON", "con", "NUL.txt", "Com1", "LPT9", "AUX ", "tab\there"})
     EXPECT_FALSE(IsPortableFolderName(bad)) << bad;
 }
 
@@ -90,9 +92,9 @@ TEST_F(Projects, CreateNewProjectChecksInOrderAndCreatesBin) {
     TNewProjectResult result;
   };
   const Case cases[] = {
-      {"", TNewProjectResult::EmptyName},         {"Plant", TNewProjectResult::AlreadyExists},
+      {"", TNewProjectResult::EmptyName},          {"Plant", TNewProjectResult::AlreadyExists},
       {"PLANT", TNewProjectResult::AlreadyExists}, {"a?b", TNewProjectResult::InvalidName},
-      {"..", TNewProjectResult::InvalidName},     {"../outside", TNewProjectResult::InvalidName},
+      {"..", TNewProjectResult::InvalidName},      {"../outside", TNewProjectResult::InvalidName},
       {"New one", TNewProjectResult::Created},
   };
   for (const Case& c : cases) EXPECT_EQ(CreateNewProject(dir_, c.name), c.result) << c.name;
@@ -133,10 +135,12 @@ TEST_F(Projects, SetFilesAndStartUpDecision) {
 using Languages = TempDir;
 
 TEST_F(Languages, ListsPlainWritableLngFilesSortedWithoutCase) {
-  for (const char* f : {"Italiano.lng", "deutsch.LNG", "English.lng", "readme.txt", "x.lngx"}) Touch(dir_ / f);
+  for (const char* f : {"Italiano.lng", "deutsch.LNG", "English.lng", "readme.txt", "x.lngx"})
+    Touch(dir_ / f);
   fs::create_directories(dir_ / "Folder.lng");
   Touch(dir_ / "Locked.lng");
-  fs::permissions(dir_ / "Locked.lng", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+  fs::permissions(dir_ / "Locked.lng",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                   fs::perm_options::remove);
   EXPECT_EQ(Create_Lang_List(dir_), (std::vector<std::string>{"deutsch.LNG", "English.lng", "Italiano.lng"}));
   EXPECT_EQ(LanguageNameOf("Italiano.lng"), "Italiano");

@@ -160,10 +160,11 @@ class TstApp : public QObject {
     });
     sh.fake.modal.runs.clear();
     QTest::mouseClick(w.Btn_New_Project, Qt::LeftButton);
-    QCOMPARE(sh.fake.boxes.Texts(), (QStringList{"Error! Name Project is not valid",
-                                                 "Error! Name project is not valid because directory already exists",
-                                                 "Error! Name project is not valid", "Error! Name project is not valid",
-                                                 "Error! Name project is not valid"}));
+    QCOMPARE(sh.fake.boxes.Texts(),
+             (QStringList{"Error! Name Project is not valid",
+                          "Error! Name project is not valid because directory already exists",
+                          "Error! Name project is not valid", "Error! Name project is not valid",
+                          "Error! Name project is not valid"}));
     QVERIFY(fs::is_directory(sh.Root() / "PROJECTS" / "Plant 2" / "bin"));
     QVERIFY(!fs::exists(sh.Root() / "PROJECTS" / "a?b"));
     QCOMPARE(w.L_Conf_2->text(), QString("Plant 2"));
@@ -230,7 +231,8 @@ class TstApp : public QObject {
 
   void optionsLanguagePagesOfSix() {
     Shell sh;
-    for (const char* l : {"A", "B", "C", "D", "E", "F", "G"}) sh.Write(fs::path("LANGUAGE") / (std::string(l) + ".lng"), "");
+    for (const char* l : {"A", "B", "C", "D", "E", "F", "G"})
+      sh.Write(fs::path("LANGUAGE") / (std::string(l) + ".lng"), "");
     sh.Start();
     TFSoftOptions& o = *sh.main->FSoftOptions;
     o.show();
@@ -268,7 +270,8 @@ class TstApp : public QObject {
       QTest::mouseClick(o.Btn_Cancel, Qt::LeftButton);
     });
     QTest::mouseClick(w.Btn_Options, Qt::LeftButton);
-    QCOMPARE(sh.fake.boxes.Texts(), QStringList{"Do you want to change the Language from English to Italiano?"});
+    QCOMPARE(sh.fake.boxes.Texts(),
+             QStringList{"Do you want to change the Language from English to Italiano?"});
     QCOMPARE(selectedLabel, QString("Selected Language : Italiano"));
     QCOMPARE(w.L_Begin->text(), QString("Inizio"));                                 // main window at once
     QCOMPARE(w.FNew_Project->windowTitle(), QString("Crea Nuova Configurazione"));  // and the dialogs
@@ -360,10 +363,11 @@ class TstApp : public QObject {
     QVERIFY(w.LL_Update->text().contains("New Version Available. Click Here for more Details"));
     QCOMPARE(w.Timer_Update->interval(), 7200000);
     QVERIFY(w.Timer_Update->isActive());
-    emit w.LL_Update->linkActivated(QString::fromStdString("http://127.0.0.1:1/Home/download/download.asp#ZOR4410"));
+    emit w.LL_Update->linkActivated(
+        QString::fromStdString("http://127.0.0.1:1/Home/download/download.asp#ZOR4410"));
     QTest::mouseClick(w.L_Maker, Qt::LeftButton);
     QCOMPARE(sh.fake.urls.opened, (QList<QUrl>{QUrl("http://127.0.0.1:1/Home/download/download.asp#ZOR4410"),
-                                                QUrl("http://127.0.0.1:1/HOME/default.asp?frompg=REZ4410")}));
+                                               QUrl("http://127.0.0.1:1/HOME/default.asp?frompg=REZ4410")}));
 
     sh.fake.http.answer = "VER. 1.000";
     w.Timer_UpdateTimer();
@@ -414,7 +418,8 @@ class TstApp : public QObject {
     QTest::mouseClick(o.Btn_Check_Update, Qt::LeftButton);
     QVERIFY(o.LL_Check_Update->isVisible());
     QVERIFY(o.LL_Check_Update->text().contains("New Version Available. Click Here for more Details"));
-    QVERIFY(o.LL_Check_Update->text().contains(QString::fromStdString(server.Host()) + "/Home/download/download.asp#ZOR4410"));
+    QVERIFY(o.LL_Check_Update->text().contains(QString::fromStdString(server.Host()) +
+                                               "/Home/download/download.asp#ZOR4410"));
     server.body = "VER. 0.000";
     QTest::mouseClick(o.Btn_Check_Update, Qt::LeftButton);
     QCOMPARE(o.LL_Check_Update->text(), QString("No Update Available"));
@@ -432,7 +437,8 @@ class TstApp : public QObject {
 
     LocalHttp big;
     big.body = "VER. 2.013" + QByteArray(100000, ' ');
-    QCOMPARE(http.Get(QUrl(QString::fromStdString("http://" + big.Host() + "/x"))), QByteArray("VER. 2.013      "));
+    QCOMPARE(http.Get(QUrl(QString::fromStdString("http://" + big.Host() + "/x"))),
+             QByteArray("VER. 2.013      "));
   }
 
   void reservedHostIsNeverAsked() {

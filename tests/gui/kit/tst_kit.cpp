@@ -22,7 +22,8 @@ class TstKit : public QObject {
  private slots:
   void init() {
     fake_ = {};
-    ctx_ = std::make_unique<TAppContext>(TProgramFolders::FromProgramFolder(ToPath(dir_.path())), fake_.Services());
+    ctx_ = std::make_unique<TAppContext>(TProgramFolders::FromProgramFolder(ToPath(dir_.path())),
+                                         fake_.Services());
   }
 
   void dialogHasTheCommonLook() {
