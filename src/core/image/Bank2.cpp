@@ -10,7 +10,7 @@
 namespace rez {
 
 int32_t CoEFlag(std::string_view text) {
-  if (UpperCase(Trim(text)) == "TRUE") return 1;
+  if (SameUpperCase(TrimView(text), "TRUE")) return 1;
   return StrToIntDef(text, 0);
 }
 
@@ -19,16 +19,15 @@ uint8_t EntryTypeCode(std::string_view datatype) {
       {"BIT", 1}, {"SINT", 2}, {"INT", 3}, {"DINT", 4}, {"USINT", 5},
       {"UINT", 6}, {"UDINT", 7}, {"FLOAT32", 8}, {"STRING", 9},
   }};
-  std::string up = UpperCase(datatype);
   for (const auto& [name, code] : kCodes)
-    if (name == up) return code;
+    if (SameUpperCase(datatype, name)) return code;
   return 1;
 }
 
 uint8_t CoEAccessCode(std::string_view access) {
-  std::string a = Trim(UpperCase(access));
-  if (a == "RO") return 2;
-  if (a == "WO") return 1;
+  std::string_view a = TrimView(access);
+  if (SameUpperCase(a, "RO")) return 2;
+  if (SameUpperCase(a, "WO")) return 1;
   return 3;
 }
 
@@ -60,23 +59,49 @@ class TLoader {
     return n;
   }
   std::string RequiredText(pugi::xml_node parent, const char* name) const {
-    return Required(parent, name).text().get();
+    return Required(parent, name).child_value();
   }
 
-  void SmConf(pugi::xml_node conf, TEtherCAT_Master_SM_Conf& sm) const {
-    auto hex = [&](const char* name) { return static_cast<uint32_t>(ChildHex(conf, name, 0)); };
-    sm.start_address_in = hex("Start_Address_In");
-    sm.start_address_out = hex("Start_Address_Out");
-    sm.min_size_in = hex("Min_Size_In");
-    sm.max_size_in = hex("Max_Size_In");
-    sm.min_size_out = hex("Min_Size_Out");
-    sm.max_size_out = hex("Max_Size_Out");
-    sm.def_size_in = hex("Default_Size_In");
-    sm.def_size_out = hex("Default_Size_Out");
-    sm.control_byte_in = static_cast<uint8_t>(hex("Control_Byte_In"));
-    sm.control_byte_out = static_cast<uint8_t>(hex("Control_Byte_Out"));
-    sm.enable_in = static_cast<uint8_t>(hex("Enable_In"));
-    sm.enable_out = static_cast<uint8_t>(hex("Enable_Out"));
+  pugi::xml_node Need(pugi::xml_node found, pugi::xml_node parent, const char* name) const {
+    if (!found) throw TImageFileError{file_.MissingElement(parent, name)};
+    return found;
+  }
+
+  static void SmConf(pugi::xml_node conf, TEtherCAT_Master_SM_Conf& sm) {
+    static const char* const kNames[] = {"Start_Address_In", "Start_Address_Out", "Min_Size_In",     "Max_Size_In",
+                                         "Min_Size_Out",     "Max_Size_Out",      "Default_Size_In", "Default_Size_Out",
+                                         "Control_Byte_In",  "Control_Byte_Out",  "Enable_In",       "Enable_Out"};
+    static const TChildNames kFind(kNames);
+    auto f = kFind.Find(conf);
+    auto hex = [&](size_t i) { return static_cast<uint32_t>(NodeHex(f[i], 0)); };
+    sm.start_address_in = hex(0);
+    sm.start_address_out = hex(1);
+    sm.min_size_in = hex(2);
+    sm.max_size_in = hex(3);
+    sm.min_size_out = hex(4);
+    sm.max_size_out = hex(5);
+    sm.def_size_in = hex(6);
+    sm.def_size_out = hex(7);
+    sm.control_byte_in = static_cast<uint8_t>(hex(8));
+    sm.control_byte_out = static_cast<uint8_t>(hex(9));
+    sm.enable_in = static_cast<uint8_t>(hex(10));
+    sm.enable_out = static_cast<uint8_t>(hex(11));
+  }
+
+  static TEtherCAT_Master_Entry Entry(pugi::xml_node e) {
+    static const char* const kNames[] = {"Index", "SubIndex", "Datatype", "Bit_Len", "Position", "StartBit"};
+    static const TChildNames kFind(kNames);
+    auto f = kFind.Find(e);
+    TEtherCAT_Master_Entry en;
+    en.index = static_cast<uint16_t>(NodeHex(f[0], 0));
+    en.subindex = static_cast<uint8_t>(NodeHex(f[1], 0));
+    en.type_ = EntryTypeCode(f[2] ? f[2].child_value() : "");
+    // Bit_Len is upper-cased before it is read; the integer rule takes either letter case, so
+    // reading it as it stands gives the same number.
+    en.bit_length = static_cast<uint16_t>(NodeInt(f[3], 8));
+    en.position = static_cast<uint16_t>(NodeInt(f[4], 0));
+    en.bit_address = static_cast<uint8_t>(NodeInt(f[5], 0));
+    return en;
   }
 
   // One ProcessData_Input or ProcessData_Output list; `a` is the running address.
@@ -88,78 +113,88 @@ class TLoader {
     tableAddress = static_cast<uint32_t>(a);
     a += kPdRecordSize * out.size();
     size_t i = 0;
+    static const char* const kNames[] = {"Fixed", "Is_Slot", "Mandatory", "Index", "Entry_List"};
+    static const TChildNames kFind(kNames);
     for (pugi::xml_node pdo = list.child(pdoName); pdo; pdo = pdo.next_sibling(pdoName), ++i) {
+      auto f = kFind.Find(pdo);
       TEtherCAT_Master_PD& pd = out[i];
-      pd.fixed = static_cast<uint8_t>(ChildInt(pdo, "Fixed", 0));
-      pd.is_slot = static_cast<uint8_t>(ChildInt(pdo, "Is_Slot", 0));
-      pd.mandatory = static_cast<uint8_t>(ChildInt(pdo, "Mandatory", 0));
+      pd.fixed = static_cast<uint8_t>(NodeInt(f[0], 0));
+      pd.is_slot = static_cast<uint8_t>(NodeInt(f[1], 0));
+      pd.mandatory = static_cast<uint8_t>(NodeInt(f[2], 0));
       pd.Alignment = alignment;
-      pd.index = static_cast<uint16_t>(ChildHex(pdo, "Index", 0));
-      pugi::xml_node entries = Required(pdo, "Entry_List");
-      for (pugi::xml_node e = entries.child("Entry"); e; e = e.next_sibling("Entry")) {
-        TEtherCAT_Master_Entry en;
-        en.index = static_cast<uint16_t>(ChildHex(e, "Index", 0));
-        en.subindex = static_cast<uint8_t>(ChildHex(e, "SubIndex", 0));
-        en.type_ = EntryTypeCode(ChildText(e, "Datatype").value_or(""));
-        en.bit_length = static_cast<uint16_t>(StrToIntDef(UpperCase(ChildText(e, "Bit_Len").value_or("")), 8));
-        en.position = static_cast<uint16_t>(ChildInt(e, "Position", 0));
-        en.bit_address = static_cast<uint8_t>(ChildInt(e, "StartBit", 0));
-        pd.entry.push_back(en);
-      }
+      pd.index = static_cast<uint16_t>(NodeHex(f[3], 0));
+      pugi::xml_node entries = Need(f[4], pdo, "Entry_List");
+      for (pugi::xml_node e = entries.child("Entry"); e; e = e.next_sibling("Entry")) pd.entry.push_back(Entry(e));
       pd.n_entry = static_cast<uint32_t>(pd.entry.size());
       pd.entry_Address = static_cast<uint32_t>(a);
       a += kEntryRecordSize * pd.entry.size();
     }
   }
 
+  static TEtherCAT_Master_Object Object(const std::array<pugi::xml_node, 15>& f) {
+    TEtherCAT_Master_Object ob;
+    ob.index = static_cast<uint16_t>(NodeHex(f[1], 0));
+    ob.subindex = static_cast<uint8_t>(NodeHex(f[2], 0));
+    ob.access = CoEAccessCode(f[3] ? f[3].child_value() : "");
+    ob.bit_size = static_cast<uint32_t>(NodeHex(f[4], 0));
+    ob.bit_offset = static_cast<uint32_t>(NodeHex(f[5], 0));
+    ob.position_read = static_cast<uint16_t>(NodeInt(f[6], 0));
+    ob.bit_address_read = static_cast<uint8_t>(NodeInt(f[7], 0));
+    ob.time_read = static_cast<uint32_t>(NodeInt(f[8], 0));
+    ob.position_write = static_cast<uint16_t>(NodeInt(f[9], 0));
+    ob.bit_address_write = static_cast<uint8_t>(NodeInt(f[10], 0));
+    ob.options_write = static_cast<uint8_t>((NodeIs(f[11], "1") ? 1 : 0) | (NodeIs(f[12], "1") ? 2 : 0) |
+                                            (NodeIs(f[13], "1") ? 4 : 0));
+    ob.time_write = static_cast<uint32_t>(NodeInt(f[14], 0));
+    return ob;
+  }
+
   void CoE(pugi::xml_node coe, TEtherCAT_Master_CoE& c, uint64_t& a) const {
-    auto flag = [&](const char* name) { return CoEFlag(RequiredText(coe, name)); };
-    c.SdoInfo = static_cast<uint8_t>(flag("SdoInfo"));
-    c.PdoAssign = static_cast<uint8_t>(flag("PdoAssign"));
-    c.PdoConfig = static_cast<uint8_t>(flag("PdoConfig"));
-    c.PdoUpload = static_cast<uint8_t>(flag("PdoUpload"));
-    c.CompleteAccess = static_cast<uint8_t>(flag("CompleteAccess"));
-    c.SegmentedSdo = static_cast<uint8_t>(flag("SegmentedSdo"));
-    c.DiagHistory = static_cast<uint8_t>(flag("DiagHistory"));
-    c.SdoUploadWithMaxLength = static_cast<uint8_t>(flag("SdoUploadWithMaxLength"));
-    c.TimeDistribution = static_cast<uint8_t>(flag("TimeDistribution"));
-    c.EdsFile = ToCodePoints(Trim(RequiredText(coe, "EdsFile")));
+    static const char* const kNames[] = {"SdoInfo",        "PdoAssign",       "PdoConfig",    "PdoUpload",
+                                         "CompleteAccess", "SegmentedSdo",    "DiagHistory",  "SdoUploadWithMaxLength",
+                                         "TimeDistribution", "EdsFile",       "DS402Channels", "CoE_Object_List",
+                                         "InitCmd_List"};
+    static const TChildNames kFind(kNames);
+    auto f = kFind.Find(coe);
+    for (size_t i = 0; i < std::size(kNames); ++i) Need(f[i], coe, kNames[i]);
+    auto flag = [&](size_t i) { return static_cast<uint8_t>(CoEFlag(f[i].child_value())); };
+    c.SdoInfo = flag(0);
+    c.PdoAssign = flag(1);
+    c.PdoConfig = flag(2);
+    c.PdoUpload = flag(3);
+    c.CompleteAccess = flag(4);
+    c.SegmentedSdo = flag(5);
+    c.DiagHistory = flag(6);
+    c.SdoUploadWithMaxLength = flag(7);
+    c.TimeDistribution = flag(8);
+    c.EdsFile = ToCodePoints(Trim(f[9].child_value()));
     c.EdsFileExists = true;
     c.EdeFileAddress = static_cast<uint32_t>(a);
     a += c.EdsFile.size() + 1;
-    c.DS402Channels = static_cast<uint32_t>(flag("DS402Channels"));
+    c.DS402Channels = static_cast<uint32_t>(CoEFlag(f[10].child_value()));
 
-    pugi::xml_node objects = Required(coe, "CoE_Object_List");
-    pugi::xml_node commands = Required(coe, "InitCmd_List");
-    for (pugi::xml_node o = objects.child("CoE_Object"); o; o = o.next_sibling("CoE_Object")) {
+    static const char* const kObject[] = {"Enable",       "Index",          "SubIndex",      "Access",
+                                          "BitLength",    "BitOffset",      "PositionRead",  "BitAddressRead",
+                                          "TimeRead",     "PositionWrite",  "BitAddressWrite", "OnChangeWrite",
+                                          "OnCMDWrite",   "OnTimerWrite",   "TimeWrite"};
+    static const TChildNames kFindObject(kObject);
+    for (pugi::xml_node o = f[11].child("CoE_Object"); o; o = o.next_sibling("CoE_Object")) {
+      auto of = kFindObject.Find(o);
       // Disabled objects are left out of the table and of its count.
-      if (ChildText(o, "Enable").value_or("") != "1") continue;
-      TEtherCAT_Master_Object ob;
-      ob.index = static_cast<uint16_t>(ChildHex(o, "Index", 0));
-      ob.subindex = static_cast<uint8_t>(ChildHex(o, "SubIndex", 0));
-      ob.access = CoEAccessCode(ChildText(o, "Access").value_or(""));
-      ob.bit_size = static_cast<uint32_t>(ChildHex(o, "BitLength", 0));
-      ob.bit_offset = static_cast<uint32_t>(ChildHex(o, "BitOffset", 0));
-      ob.position_read = static_cast<uint16_t>(ChildInt(o, "PositionRead", 0));
-      ob.position_write = static_cast<uint16_t>(ChildInt(o, "PositionWrite", 0));
-      ob.bit_address_read = static_cast<uint8_t>(ChildInt(o, "BitAddressRead", 0));
-      ob.bit_address_write = static_cast<uint8_t>(ChildInt(o, "BitAddressWrite", 0));
-      auto isOne = [&](const char* name) { return ChildText(o, name).value_or("") == "1"; };
-      ob.options_write = static_cast<uint8_t>((isOne("OnChangeWrite") ? 1 : 0) | (isOne("OnCMDWrite") ? 2 : 0) |
-                                              (isOne("OnTimerWrite") ? 4 : 0));
-      ob.time_read = static_cast<uint32_t>(ChildInt(o, "TimeRead", 0));
-      ob.time_write = static_cast<uint32_t>(ChildInt(o, "TimeWrite", 0));
-      c.ObjectList.push_back(ob);
+      if (NodeIs(of[0], "1")) c.ObjectList.push_back(Object(of));
     }
     c.n_object = static_cast<uint32_t>(c.ObjectList.size());
     c.ObjectListAddress = static_cast<uint32_t>(a);
     a += kObjectRecordSize * c.ObjectList.size();
 
-    for (pugi::xml_node cmd = commands.child("InitCmd"); cmd; cmd = cmd.next_sibling("InitCmd")) {
+    static const char* const kCommand[] = {"Index", "SubIndex", "Data"};
+    static const TChildNames kFindCommand(kCommand);
+    for (pugi::xml_node cmd = f[12].child("InitCmd"); cmd; cmd = cmd.next_sibling("InitCmd")) {
+      auto cf = kFindCommand.Find(cmd);
       TEtherCAT_Master_Init_Command ic;
-      ic.index = static_cast<uint16_t>(ChildHex(cmd, "Index", 0));
-      ic.subindex = static_cast<uint8_t>(ChildHex(cmd, "SubIndex", 0));
-      ic.data = InitCommandData(RequiredText(cmd, "Data"));
+      ic.index = static_cast<uint16_t>(NodeHex(cf[0], 0));
+      ic.subindex = static_cast<uint8_t>(NodeHex(cf[1], 0));
+      ic.data = InitCommandData(Need(cf[2], cmd, "Data").child_value());
       ic.data_length = static_cast<uint32_t>(ic.data.size());
       c.init_command.push_back(std::move(ic));
     }
@@ -173,18 +208,25 @@ class TLoader {
   }
 
   void Device(pugi::xml_node dev, TEtherCAT_Master_Device& d, uint64_t& a) const {
-    d.vendor_id = static_cast<uint32_t>(StrToIntDef(RequiredText(dev, "Vendor_ID"), -1));
-    d.product_code = static_cast<uint32_t>(StrToIntDef(RequiredText(dev, "Product_Code"), -1));
-    d.revision_number = static_cast<uint32_t>(StrToIntDef(RequiredText(dev, "Revision_Number"), -1));
-    d.node_address = static_cast<uint32_t>(StrToIntDef(RequiredText(dev, "Node_Address"), -1));
-    SmConf(Required(dev, "ProcessData_Conf"), d.pd_conf);
-    SmConf(Required(dev, "Mailbox_Conf"), d.mailbox_conf);
-    auto alignment = static_cast<uint8_t>(ChildInt(dev, "Alignment", 0));
-    pugi::xml_node in = Required(dev, "ProcessData_List_Input");
-    pugi::xml_node out = Required(dev, "ProcessData_List_Output");
+    static const char* const kNames[] = {"Vendor_ID",     "Product_Code",         "Revision_Number",
+                                         "Node_Address",  "ProcessData_Conf",     "Mailbox_Conf",
+                                         "Alignment",     "ProcessData_List_Input", "ProcessData_List_Output",
+                                         "CoE"};
+    static const TChildNames kFind(kNames);
+    auto f = kFind.Find(dev);
+    auto id = [&](size_t i) { return static_cast<uint32_t>(StrToIntDef(Need(f[i], dev, kNames[i]).child_value(), -1)); };
+    d.vendor_id = id(0);
+    d.product_code = id(1);
+    d.revision_number = id(2);
+    d.node_address = id(3);
+    SmConf(Need(f[4], dev, kNames[4]), d.pd_conf);
+    SmConf(Need(f[5], dev, kNames[5]), d.mailbox_conf);
+    auto alignment = static_cast<uint8_t>(NodeInt(f[6], 0));
+    pugi::xml_node in = Need(f[7], dev, kNames[7]);
+    pugi::xml_node out = Need(f[8], dev, kNames[8]);
     PdoList(in, "ProcessData_Input", alignment, d.ProcessDataIn, d.n_pd_in, d.ProcessDataInAdd, a);
     PdoList(out, "ProcessData_Output", alignment, d.ProcessDataOut, d.n_pd_out, d.ProcessDataOutAdd, a);
-    if (pugi::xml_node coe = dev.child("CoE")) CoE(coe, d.CoE, a);
+    if (f[9]) CoE(f[9], d.CoE, a);
   }
 
  private:

@@ -57,7 +57,10 @@ class TDecoder {
     f.size = 4;
     f.kind = TBankField::Text;
     f.value = Get(offset, 4);
-    for (size_t i = 0; i < 4; ++i) f.text += (i ? "." : "") + std::to_string(b_[offset + i]);
+    for (size_t i = 0; i < 4; ++i) {
+      if (i) f.text += '.';
+      f.text += std::to_string(b_[offset + i]);
+    }
     d_.fields.push_back(std::move(f));
   }
 
@@ -67,7 +70,12 @@ class TDecoder {
     f.offset = static_cast<uint32_t>(offset);
     f.size = static_cast<uint32_t>(size);
     f.kind = TBankField::Bytes;
-    for (size_t i = 0; i < size; ++i) f.text += (i ? " " : "") + HexText(b_[offset + i], 2).substr(2);
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (size_t i = 0; i < size; ++i) {
+      if (i) f.text += ' ';
+      f.text += kDigits[b_[offset + i] >> 4];
+      f.text += kDigits[b_[offset + i] & 0xF];
+    }
     d_.fields.push_back(std::move(f));
   }
 

@@ -8,10 +8,24 @@ namespace rez {
 
 std::optional<std::string> LoadProjectXml(const std::filesystem::path& path, TProjectXml& file) {
   file.path = path;
+  file.exists = false;
+  file.doc.reset();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+  file.exists = true;
+  // The common case parses straight from the file, without a second copy of a large project
+  // file, and keeps each element's text in the element itself (the compiler reads thousands of
+  // them; child_value() finds them either way). Only a file that fails goes through the shared
+  // loader, which names line and column.
+  if (!std::filesystem::is_directory(path, ec) &&
+      file.doc.load_file(path.c_str(), kProjectParseOptions | pugi::parse_embed_pcdata, pugi::encoding_auto) &&
+      file.doc.document_element())
+    return std::nullopt;
   XmlLoadResult r = LoadXmlFile(path, file.doc);
-  file.exists = r.status != XmlLoadResult::Missing;
-  if (r.status == XmlLoadResult::Unreadable) return r.description;
-  return std::nullopt;
+  if (r.status == XmlLoadResult::Ok) return std::nullopt;
+  file.doc.reset();
+  if (r.status == XmlLoadResult::Missing) return PathToUtf8(path) + ": the file disappeared while it was read";
+  return r.description;
 }
 
 std::string TProjectXml::MissingElement(pugi::xml_node parent, const char* name) const {
@@ -33,17 +47,49 @@ std::string TProjectXml::MissingElement(pugi::xml_node parent, const char* name)
 std::optional<std::string> ChildText(pugi::xml_node parent, const char* name) {
   pugi::xml_node n = parent.child(name);
   if (!n) return std::nullopt;
-  return std::string(n.text().get());
+  return std::string(n.child_value());
+}
+
+int32_t NodeInt(pugi::xml_node n, int32_t def) { return n ? StrToIntDef(n.child_value(), def) : def; }
+
+int32_t NodeHex(pugi::xml_node n, int32_t def) {
+  if (!n) return def;
+  const char* text = n.child_value();
+  size_t len = 0;
+  bool hash = false;
+  for (; text[len] != 0; ++len) hash = hash || text[len] == '#';
+  if (!hash) return StrToIntDef(std::string_view(text, len), def);
+  // "#x" and "0x" have the same length, so a short text is rewritten on the stack instead of
+  // allocating a copy for each of the thousands of ESI numbers in a project.
+  char buf[64];
+  if (len >= sizeof buf) return EsiNumber(text, def);
+  std::memcpy(buf, text, len);
+  for (size_t i = 0; i + 1 < len; ++i)
+    if (buf[i] == '#' && (buf[i + 1] == 'x' || buf[i + 1] == 'X')) buf[i] = '0';
+  return StrToIntDef(std::string_view(buf, len), def);
+}
+
+bool SameUpperCase(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
 }
 
 int32_t ChildInt(pugi::xml_node parent, const char* name, int32_t def) {
   pugi::xml_node n = parent.child(name);
-  return n ? StrToIntDef(n.text().get(), def) : def;
+  return n ? StrToIntDef(n.child_value(), def) : def;
 }
 
-int32_t ChildHex(pugi::xml_node parent, const char* name, int32_t def) {
-  pugi::xml_node n = parent.child(name);
-  return n ? EsiNumber(n.text().get(), def) : def;
-}
+int32_t ChildHex(pugi::xml_node parent, const char* name, int32_t def) { return NodeHex(parent.child(name), def); }
 
 }  // namespace rez

@@ -2,11 +2,15 @@
 // How the image compiler reads the project files: each builder reads its file on its own, a
 // missing file is not an error, and a file that is not well-formed or lacks an element the
 // builder cannot do without stops the build with the file, line and column named.
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
+#include <string_view>
 
 namespace rez {
 
@@ -31,6 +35,70 @@ int32_t ChildInt(pugi::xml_node parent, const char* name, int32_t def);
 
 // The same after "#x" became "0x" (ESI hexadecimal texts).
 int32_t ChildHex(pugi::xml_node parent, const char* name, int32_t def);
+
+// The first child element of each of `names`, all found in one pass over the children: a
+// project file holds thousands of entries, and a lookup per field would walk them again each time.
+// Element names are short: comparing them in place is cheaper than a library call per name.
+inline bool SameName(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) {
+    ++a;
+    ++b;
+  }
+  return *a == *b;
+}
+
+// The names a reader looks for among an element's children, indexed by their first letter, so
+// that each child costs one table look-up (a project file holds thousands of entries).
+template <size_t N>
+class TChildNames {
+  static_assert(N <= 32, "one bit per name");
+
+ public:
+  explicit TChildNames(const char* const (&names)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+      names_[i] = names[i];
+      byFirst_[static_cast<unsigned char>(names[i][0])] |= uint32_t{1} << i;
+    }
+  }
+
+  // The first child element of each name (empty where there is none), in one pass. Only
+  // elements carry these names here (the readers parse no processing instructions, and text
+  // and comment nodes have empty names), so the node type needs no check of its own.
+  std::array<pugi::xml_node, N> Find(pugi::xml_node parent) const {
+    std::array<pugi::xml_node, N> found;
+    uint32_t missing = N == 32 ? ~uint32_t{0} : (uint32_t{1} << N) - 1;
+    for (pugi::xml_node c = parent.first_child(); c && missing != 0; c = c.next_sibling()) {
+      const char* n = c.name();
+      for (uint32_t m = byFirst_[static_cast<unsigned char>(n[0])] & missing; m != 0; m &= m - 1) {
+        unsigned i = static_cast<unsigned>(std::countr_zero(m));
+        if (SameName(n, names_[i])) {
+          found[i] = c;
+          missing &= ~(uint32_t{1} << i);
+          break;
+        }
+      }
+    }
+    return found;
+  }
+
+ private:
+  std::array<const char*, N> names_{};
+  std::array<uint32_t, 256> byFirst_{};
+};
+
+// The same readers for a node already found (empty when the element is missing).
+inline std::optional<std::string> NodeText(pugi::xml_node n) {
+  if (!n) return std::nullopt;
+  return std::string(n.child_value());
+}
+int32_t NodeInt(pugi::xml_node n, int32_t def);
+int32_t NodeHex(pugi::xml_node n, int32_t def);
+// Text equal to an upper-case name once its ASCII letters are upper-cased (no copy made).
+bool SameUpperCase(std::string_view text, std::string_view upper);
+// Without the blanks and control characters at both ends, as Trim (no copy made).
+std::string_view TrimView(std::string_view s);
+// True when the element exists and its text is exactly `value`.
+inline bool NodeIs(pugi::xml_node n, const char* value) { return n && std::strcmp(n.child_value(), value) == 0; }
 
 // Thrown inside a builder when a required element is missing; the builder's Load turns it into
 // its error result, so it never leaves the compiler.
