@@ -170,6 +170,16 @@ void TGrid::SetValue(int col, int row, const QString& value) {
     EnsureItem(col, row)->setText(value);
 }
 
+void TGrid::CommitEdit() {
+  if (!IsEditing()) return;
+  QWidget* editor = indexWidget(currentIndex());
+  if (!editor) editor = focusWidget();
+  if (editor) {
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+  }
+}
+
 void TGrid::AutoSizeColumn(int col) { resizeColumnToContents(col - 1); }
 
 bool TGrid::IsCheckBox(int col, int row) const {

@@ -52,6 +52,11 @@ class TGrid : public QTableWidget, public TRowGrid {
   // Consulted by the Enter-jump and auto-size behaviours (the two table options).
   void SetOptions(const TSettings* settings) { options_ = settings; }
   void AutoSizeColumn(int col);
+  // True while a cell editor is open.
+  bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+  // Writes an open cell editor's value into its cell and closes it (call before reading the
+  // grid on OK, so the value being typed is not lost).
+  void CommitEdit();
   // The grid-index cell that is current (0, 0 when none).
   int CurrentCol() const { return currentColumn() + 1; }
   int CurrentRow() const { return currentRow() + 1; }

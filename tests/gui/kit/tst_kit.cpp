@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <stdexcept>
@@ -113,6 +114,20 @@ class TstKit : public QObject {
     cb->setCurrentIndex(2);
     g.itemDelegate()->setModelData(cb, g.model(), g.model()->index(0, 1));
     QCOMPARE(g.Value(2, 1), QString("WORD"));
+  }
+
+  void commitEditKeepsTheValueBeingTyped() {
+    TGrid g;
+    g.SetSize(2, 2);
+    g.show();
+    g.setCurrentCell(1, 0);
+    g.editItem(g.item(1, 0));
+    auto* le = g.findChild<QLineEdit*>();
+    QVERIFY(le && g.IsEditing());
+    le->setText("typed");
+    g.CommitEdit();
+    QVERIFY(!g.IsEditing());
+    QCOMPARE(g.Value(1, 2), QString("typed"));
   }
 
   void rowOperationsWorkOnTheGrid() {
