@@ -53,6 +53,40 @@ TEST_F(BankDumpTest, BuiltBanksDecodeWithoutProblems) {
   EXPECT_EQ(Find(b3, "Variables[1].Name"), nullptr);  // points at the shared empty text
 }
 
+// Several slaves, with and without CoE: every address the compiler assigned is where the
+// decoder, walking the bytes on its own, finds the next part.
+TEST(BankDump, SeveralSlavesLineUp) {
+  test::TempProject p;
+  p.CopyFixture("one_slave", "EtherCAT_Master.xml");
+  std::ifstream in(p.Dir() / "EtherCAT_Master.xml");
+  std::string xml((std::istreambuf_iterator<char>(in)), {});
+  size_t begin = xml.find("<EtherCAT_Device>", xml.find("</EtherCAT_Device>"));
+  size_t end = xml.find("</EtherCAT_List_Devices>");
+  std::string slave = xml.substr(begin, end - begin);
+  std::string noCoE = slave.substr(0, slave.find("<CoE>")) + "</EtherCAT_Device>";
+  std::string twoOutputs = slave;
+  std::string pdo = slave.substr(slave.find("<ProcessData_Input>"),
+                                 slave.find("</ProcessData_List_Input>") - slave.find("<ProcessData_Input>"));
+  std::string out = pdo;
+  const std::string tag = "ProcessData_Input>";
+  for (size_t at; (at = out.find(tag)) != std::string::npos;) out.replace(at, tag.size(), "ProcessData_Output>");
+  twoOutputs.replace(twoOutputs.find("<ProcessData_List_Output/>"), 26,
+                     "<ProcessData_List_Output>" + out + out + "</ProcessData_List_Output>");
+  xml.insert(end, noCoE + twoOutputs + slave);
+  p.Write("EtherCAT_Master.xml", xml);
+
+  TImageCompiler c;
+  ASSERT_EQ(c.Build(p.Dir()), std::nullopt);
+  ASSERT_EQ(c.EtherCAT().Devices().size(), 4u);
+  // 223 for each full slave, 2 output PDOs with 2 entries each more for one, no CoE part for one.
+  EXPECT_EQ(c.Length(2), 223u * 3 + (2 * 16 + 4 * 12) + (140 + 16 + 24));
+  TBankDump d = DumpBank(2, c.Bank(2));
+  EXPECT_TRUE(d.problems.empty()) << (d.problems.empty() ? "" : d.problems[0]);
+  EXPECT_EQ(Find(d, "slave[2].ProcessDataOut[1].entry[1].position")->value, 1999u);
+  EXPECT_EQ(Find(d, "slave[1].CoE.EdeFileAddress")->value, 0u);
+  EXPECT_EQ(test::Slice(c.Bank(1), 0x668, 4), test::Hex("04 00 00 00"));
+}
+
 TEST_F(BankDumpTest, DamageIsReportedNotFollowed) {
   struct Damage {
     int bank;
