@@ -1,0 +1,116 @@
+#include "gui/ethercat/EcGridParts.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHeaderView>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
+#include <QTableView>
+
+namespace rez {
+namespace {
+
+constexpr const char* kCaptionProperty = "rezCornerCaption";
+
+class TCornerPainter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    auto* button = static_cast<QAbstractButton*>(watched);
+    QStyleOptionHeader opt;
+    opt.initFrom(button);
+    opt.state |= QStyle::State_Raised;
+    opt.rect = button->rect();
+    opt.position = QStyleOptionHeader::OnlyOneSection;
+    opt.text = button->property(kCaptionProperty).toString();
+    opt.textAlignment = Qt::AlignCenter;
+    QStylePainter painter(button);
+    painter.drawControl(QStyle::CE_Header, opt);
+    return true;
+  }
+};
+
+QAbstractButton* CornerButton(const QTableView* table) {
+  // The corner button is the view's only direct QAbstractButton child.
+  return table->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
+
+TSuspendedGrid::TSuspendedGrid(TGrid* grid)
+    : grid_(grid), updates_(grid->updatesEnabled()), signals_(grid->signalsBlocked()) {
+  grid_->setUpdatesEnabled(false);
+  grid_->blockSignals(true);
+}
+
+TSuspendedGrid::~TSuspendedGrid() {
+  grid_->blockSignals(signals_);
+  grid_->setUpdatesEnabled(updates_);
+  if (updates_) grid_->viewport()->update();
+}
+
+void SetCornerCaption(QTableView* table, const QString& caption) {
+  QAbstractButton* button = CornerButton(table);
+  if (!button) return;
+  if (!button->property(kCaptionProperty).isValid()) button->installEventFilter(new TCornerPainter(button));
+  button->setProperty(kCaptionProperty, caption);
+  button->update();
+}
+
+QString CornerCaption(const QTableView* table) {
+  const QAbstractButton* button = CornerButton(table);
+  return button ? button->property(kCaptionProperty).toString() : QString();
+}
+
+void MakeListGrid(TGrid* grid, int columns) {
+  grid->verticalHeader()->hide();
+  grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid->SetSize(columns, 1);
+}
+
+void SetColumnsReadOnly(TGrid* grid, std::initializer_list<int> columns) {
+  TSuspendedGrid pause(grid);
+  for (int r = 1; r < grid->RowCount(); ++r)
+    for (int c : columns) grid->SetReadOnly(c, r, true);
+}
+
+void SetHeaders(TGrid* grid, const QStringList& captions, const QStringList& hints) {
+  for (int c = 1; c <= captions.size(); ++c)
+    grid->SetHeader(c, captions[c - 1], c - 1 < hints.size() ? hints[c - 1] : QString());
+}
+
+QString GridHint(const QStringList& hints, int col, int row) {
+  if (row != 0 || col < 1 || col - 1 >= hints.size()) return {};
+  return hints[col - 1];
+}
+
+QString MessageText(const TAppContext& ctx, const TEtherCATMessage& m) {
+  if (m.Number == 0) return Q(m.FixedText);
+  switch (m.ArgCount) {
+    case 0: return Msg(ctx, m.Number);
+    case 1: return MsgF(ctx, m.Number, {m.Args[0]});
+    case 2: return MsgF(ctx, m.Number, {m.Args[0], m.Args[1]});
+    default: return MsgF(ctx, m.Number, {m.Args[0], m.Args[1], m.Args[2]});
+  }
+}
+
+void ShowMessage(TAppContext& ctx, const TEtherCATMessage& m) {
+  if (!m) return;
+  const QString text = MessageText(ctx, m);
+  if (m.Box == TEtherCATMessage::Warning)
+    ctx.services.boxes->Warning(text);
+  else
+    ctx.services.boxes->Error(text);
+}
+
+void CommitOpenEditor(TGrid* grid) {
+  if (!grid->indexWidget(grid->currentIndex())) return;  // no editor open
+  // Leaving the current cell makes the view write the editor's text into it and close it.
+  const QModelIndex cur = grid->currentIndex();
+  grid->setCurrentIndex(QModelIndex());
+  grid->setCurrentIndex(cur);
+}
+
+}  // namespace rez
