@@ -90,6 +90,5 @@ int32_t ChildInt(pugi::xml_node parent, const char* name, int32_t def) {
   return n ? StrToIntDef(n.child_value(), def) : def;
 }
 
-int32_t ChildHex(pugi::xml_node parent, const char* name, int32_t def) { return NodeHex(parent.child(name), def); }
 
 }  // namespace rez

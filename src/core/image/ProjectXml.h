@@ -33,11 +33,6 @@ std::optional<std::string> ChildText(pugi::xml_node parent, const char* name);
 // Integer from text with a default, for a child element; a missing child gives the default.
 int32_t ChildInt(pugi::xml_node parent, const char* name, int32_t def);
 
-// The same after "#x" became "0x" (ESI hexadecimal texts).
-int32_t ChildHex(pugi::xml_node parent, const char* name, int32_t def);
-
-// The first child element of each of `names`, all found in one pass over the children: a
-// project file holds thousands of entries, and a lookup per field would walk them again each time.
 // Element names are short: comparing them in place is cheaper than a library call per name.
 inline bool SameName(const char* a, const char* b) {
   while (*a != 0 && *a == *b) {
@@ -86,11 +81,8 @@ class TChildNames {
   std::array<uint32_t, 256> byFirst_{};
 };
 
-// The same readers for a node already found (empty when the element is missing).
-inline std::optional<std::string> NodeText(pugi::xml_node n) {
-  if (!n) return std::nullopt;
-  return std::string(n.child_value());
-}
+// The same readers for a node already found (empty when the element is missing); NodeHex reads
+// "#x" as "0x" (ESI hexadecimal texts).
 int32_t NodeInt(pugi::xml_node n, int32_t def);
 int32_t NodeHex(pugi::xml_node n, int32_t def);
 // Text equal to an upper-case name once its ASCII letters are upper-cased (no copy made).
