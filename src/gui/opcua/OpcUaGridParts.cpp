@@ -38,14 +38,14 @@ void TCenteredCheckDelegate::paint(QPainter* painter, const QStyleOptionViewItem
   QStyleOptionViewItem box(opt);
   box.rect = CheckRect(option);
   box.state = box.state & ~QStyle::State_HasFocus;
-  box.state |= state == Qt::Checked ? QStyle::State_On
+  box.state |= state == Qt::Checked            ? QStyle::State_On
                : state == Qt::PartiallyChecked ? QStyle::State_NoChange
                                                : QStyle::State_Off;
   style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, w);
 }
 
-bool TCenteredCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                         const QModelIndex& index) {
+bool TCenteredCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                         const QStyleOptionViewItem& option, const QModelIndex& index) {
   const Qt::ItemFlags flags = model->flags(index);
   const QVariant value = index.data(Qt::CheckStateRole);
   if (!(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled) || !value.isValid()) return false;
@@ -54,7 +54,8 @@ bool TCenteredCheckDelegate::editorEvent(QEvent* event, QAbstractItemModel* mode
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease: {
       auto* me = static_cast<QMouseEvent*>(event);
-      if (me->button() != Qt::LeftButton || !CheckRect(option).contains(me->position().toPoint())) return false;
+      if (me->button() != Qt::LeftButton || !CheckRect(option).contains(me->position().toPoint()))
+        return false;
       // Press and double-click are swallowed so that only the release toggles, once.
       if (event->type() != QEvent::MouseButtonRelease) return true;
       break;
@@ -96,7 +97,8 @@ void TComboChangeDelegate::setEditorData(QWidget* editor, const QModelIndex& ind
   base_->setEditorData(editor, index);
 }
 
-void TComboChangeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+void TComboChangeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                        const QModelIndex& index) const {
   base_->setModelData(editor, model, index);
 }
 

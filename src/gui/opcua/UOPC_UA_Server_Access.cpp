@@ -81,7 +81,7 @@ TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(TAppContext& ctx, QWidget* parent
 void TFOPC_UA_Server_Access::Init_Table() {
   const auto& columns = OpcUaColumns();
   ASG->SetSize(kOpcUaColumns - 1, kOpcUaDataRows);
-  ASG->SetOptions(&ctx_.settings);
+  // No SetOptions: this table takes neither the Enter jump nor the header double-click auto-size.
   ASG->verticalHeader()->setFixedWidth(columns[Col_N].width);
   ASG->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
   auto* checks = new TCenteredCheckDelegate(ASG);

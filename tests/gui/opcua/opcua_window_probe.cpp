@@ -24,16 +24,18 @@ namespace fs = std::filesystem;
 namespace {
 
 void WriteRows(const fs::path& file, int count) {
-  static const char* types[] = {"Boolean", "Int16", "UInt32", "Float", "String", "Double", "Byte", "ByteString"};
+  static const char* types[] = {"Boolean", "Int16",  "UInt32", "Float",
+                                "String",  "Double", "Byte",   "ByteString"};
   std::ofstream f(file);
   f << "<OPC_UA_Server>\n\t<OPC_UA_Server_Variables>\n";
   for (int i = 0; i < count; ++i) {
     const char* t = types[i % 8];
-    f << "\t\t<row Enable=\"" << (i % 5 == 4 ? "N" : "Y") << "\" NodeType=\"" << (i % 3 ? "Numeric" : "String")
-      << "\" Type=\"" << t << "\" Position=\"" << i * 8 << "\" StartBit=\"" << i % 8 << "\" Length=\""
-      << (i % 8 == 4 ? "32" : FindOpcUaVarType(t)->length) << "\" Name=\"Var_" << i + 1 << "\" ReadWrite=\""
-      << (i % 2 ? "Read Only" : "Read/Write") << "\" Swap=\"" << (i % 2 ? "Y" : "N") << "\" SwapWord=\""
-      << (i % 3 ? "N" : "Y") << "\" SwapAll=\"N\" Mnemonic=\"Tag " << i + 1 << " of line 1\"/>\n";
+    f << "\t\t<row Enable=\"" << (i % 5 == 4 ? "N" : "Y") << "\" NodeType=\""
+      << (i % 3 ? "Numeric" : "String") << "\" Type=\"" << t << "\" Position=\"" << i * 8 << "\" StartBit=\""
+      << i % 8 << "\" Length=\"" << (i % 8 == 4 ? "32" : FindOpcUaVarType(t)->length) << "\" Name=\"Var_"
+      << i + 1 << "\" ReadWrite=\"" << (i % 2 ? "Read Only" : "Read/Write") << "\" Swap=\""
+      << (i % 2 ? "Y" : "N") << "\" SwapWord=\"" << (i % 3 ? "N" : "Y") << "\" SwapAll=\"N\" Mnemonic=\"Tag "
+      << i + 1 << " of line 1\"/>\n";
   }
   f << "\t</OPC_UA_Server_Variables>\n</OPC_UA_Server>\n<!--SW_VERSION = 1.000-->\n";
 }
@@ -76,9 +78,11 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     showMs.push_back(t.nsecsElapsed() / 1e6);
   }
-  std::printf("250-row file: show+fill+paint median %.1f ms (first %.1f, max %.1f); core load alone median %.2f ms\n",
-              Median(showMs), showMs.front(), *std::max_element(showMs.begin(), showMs.end()), Median(coreMs));
-  std::printf("rows shown: %s ... %s\n", w.ASG->Text(Col_Name, 1).c_str(), w.ASG->Text(Col_Name, 250).c_str());
+  std::printf(
+      "250-row file: show+fill+paint median %.1f ms (first %.1f, max %.1f); core load alone median %.2f ms\n",
+      Median(showMs), showMs.front(), *std::max_element(showMs.begin(), showMs.end()), Median(coreMs));
+  std::printf("rows shown: %s ... %s\n", w.ASG->Text(Col_Name, 1).c_str(),
+              w.ASG->Text(Col_Name, 250).c_str());
   w.hide();
 
   // A few rows, as an engineer would have them.
@@ -89,7 +93,9 @@ int main(int argc, char** argv) {
   const QPixmap shot = w.grab();
   bool ok = shot.save(QDir(out).filePath("TFOPC_UA_Server_Access.png"), "PNG");
   // The top left of the table three times enlarged, to judge check boxes and header.
-  ok &= shot.copy(0, 50, 420, 150).scaled(1260, 450).save(QDir(out).filePath("TFOPC_UA_Server_Access_zoom.png"), "PNG");
+  ok &= shot.copy(0, 50, 420, 150)
+            .scaled(1260, 450)
+            .save(QDir(out).filePath("TFOPC_UA_Server_Access_zoom.png"), "PNG");
   // The same with the Type drop-down of row 4 open for editing.
   w.ASG->setCurrentCell(3, Col_Type - 1);
   w.ASG->edit(w.ASG->currentIndex());

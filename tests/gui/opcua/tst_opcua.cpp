@@ -83,7 +83,8 @@ class TstOpcUa : public QObject {
     QCOMPARE(w.TitleBand()->L_Heading->text(), QString("Definition of OPC UA Server Variables"));
 
     // Buttons from the left in their order, with the hints of the row buttons.
-    const QList<QPushButton*> order{w.Btn_OK, w.Btn_Cancel, w.Btn_DelRow, w.Btn_InsRow, w.Btn_CopyRow, w.Btn_PasteRow};
+    const QList<QPushButton*> order{w.Btn_OK,     w.Btn_Cancel,  w.Btn_DelRow,
+                                    w.Btn_InsRow, w.Btn_CopyRow, w.Btn_PasteRow};
     const QStringList captions{"OK", "Cancel", "Delete Row", "Insert Row", "Copy Row", "Paste Row"};
     for (int i = 0; i < order.size(); ++i) {
       QVERIFY(order[i]->isVisible());
@@ -109,8 +110,8 @@ class TstOpcUa : public QObject {
       bool checkBox;
       QStringList list;  // drop-down entries; empty: free text or check box
     };
-    const QStringList types{"Boolean", "Signed Byte", "Byte",   "Int16",  "UInt16", "Int32",     "UInt32",
-                            "Int64",   "UInt64",      "Float",  "Double", "String", "ByteString"};
+    const QStringList types{"Boolean", "Signed Byte", "Byte",  "Int16",  "UInt16", "Int32",     "UInt32",
+                            "Int64",   "UInt64",      "Float", "Double", "String", "ByteString"};
     const QList<Col> cols{
         {"Enable", 50, QColor(255, 216, 176), true, {}},
         {"Node Type", 120, QColor(224, 250, 254), false, {"Numeric", "String"}},
@@ -143,7 +144,8 @@ class TstOpcUa : public QObject {
     for (int r : {1, 137, 250}) {
       QVERIFY(w.ASG->Checked(Col_Enable, r));
       for (int c : {Col_Swap, Col_SwapWord, Col_SwapAll}) QVERIFY(!w.ASG->Checked(c, r));
-      for (int c : {Col_Type, Col_Length, Col_Name, Col_ReadWrite}) QCOMPARE(w.ASG->Text(c, r), std::string());
+      for (int c : {Col_Type, Col_Length, Col_Name, Col_ReadWrite})
+        QCOMPARE(w.ASG->Text(c, r), std::string());
     }
     QTest::mouseClick(w.Btn_OK, Qt::LeftButton);
     QCOMPARE(w.result(), int(QDialog::Accepted));
@@ -199,7 +201,7 @@ class TstOpcUa : public QObject {
     QCOMPARE(g.Text(Col_ReadWrite, 2), std::string("Read/Write"));
   }
 
-  void deleteOfTheLastRowBlanksAndLocksItUntilTheNextShow() {
+  void deleteOfTheLastRowBlanksAndLocksItUntilTheNextShowAndInsertMovesDown() {
     Project p;
     TFOPC_UA_Server_Access w(p.ctx, nullptr);
     w.show();
@@ -230,6 +232,17 @@ class TstOpcUa : public QObject {
     w.show();
     for (int c = 1; c < 13; ++c) QVERIFY2(!g.ReadOnly(c, 250), qPrintable(QString("column %1").arg(c)));
     QVERIFY(!g.Checked(Col_Swap, 249));
+
+    // Insert Row: no question; the row moves down and a blank, enabled, editable row takes its place.
+    g.SetText(Col_Name, 1, "first");
+    g.SetChecked(Col_Enable, 1, false);
+    g.setCurrentCell(0, Col_Name - 1);
+    QTest::mouseClick(w.Btn_InsRow, Qt::LeftButton);
+    QCOMPARE(g.Text(Col_Name, 2), std::string("first"));
+    QVERIFY(!g.Checked(Col_Enable, 2));
+    QCOMPARE(g.Text(Col_Name, 1), std::string());
+    QVERIFY(g.Checked(Col_Enable, 1));
+    QVERIFY(!g.ReadOnly(Col_Name, 1));
   }
 
   void copyAndPasteBetweenRowsKeepTheLength() {
@@ -330,6 +343,19 @@ class TstOpcUa : public QObject {
     QCOMPARE(p.fake.boxes.shown[0].kind, TFakeMessageBoxes::KWarning);
     QCOMPARE(w.ASG->Text(Col_Position, 250), std::string("249"));
     QVERIFY(w.isVisible());
+    w.reject();
+
+    // Through exec(), as the main window runs it: said once, with the window up.
+    p.fake.boxes.shown.clear();
+    bool upWhenClosed = false;
+    QTimer::singleShot(0, &w, [&] {
+      upWhenClosed = w.isVisible();
+      QTest::mouseClick(w.Btn_Cancel, Qt::LeftButton);
+    });
+    QCOMPARE(w.exec(), int(QDialog::Rejected));
+    QVERIFY(upWhenClosed);
+    QCOMPARE(p.fake.boxes.shown.size(), size_t(1));
+    QCOMPARE(p.fake.boxes.shown[0].kind, TFakeMessageBoxes::KWarning);
   }
 
   void unreadableFileIsKeptAndDeclinedKeepsTheWindowClosed() {
