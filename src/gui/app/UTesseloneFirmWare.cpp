@@ -188,7 +188,7 @@ void TFTesseloneFirmWare::Set_Lang() {
   Btn_OPC_UA_Server_Access->setToolTip(Msg(ctx_, 72));
   Btn_Update_Device->setText(Msg(ctx_, 17));
   Btn_Update_Device->setToolTip(Msg(ctx_, 26));
-  if (LL_Update->isVisible()) LL_Update->setText(LinkText(DownloadPage(ctx_), Msg(ctx_, 19)));
+  if (!LL_Update->isHidden()) LL_Update->setText(LinkText(DownloadPage(ctx_), Msg(ctx_, 19)));
   Update_Conf_Labels();
 }
 

@@ -141,6 +141,30 @@ class TstApp : public QObject {
     QCOMPARE(sh.ctx.project.File(kOPCUAServerFile), sh.Root() / "PROJECTS" / "Plant" / "OPC_UA_Server.xml");
   }
 
+  void updateDeviceBuildsTheImageOfTheOpenProject() {
+    Shell sh;
+    sh.StoreSettings("Plant");
+    const fs::path project = sh.Root() / "PROJECTS" / "Plant";
+    sh.Write("PROJECTS/Plant/ParGen.xml", "<ParGen><unclosed>");
+    fs::create_directories(project / "bin");
+    auto& w = sh.Start();
+    auto banks = [&] {
+      int n = 0;
+      for (const char* b : {"bank1.bin", "bank2.bin", "bank3.bin"}) n += fs::exists(project / "bin" / b);
+      return n;
+    };
+    QTest::mouseClick(w.Btn_Update_Device, Qt::LeftButton);
+    QCOMPARE(sh.fake.boxes.shown.size(), size_t(1));  // the compiler's reason, naming the file
+    QVERIFY(sh.fake.boxes.shown[0].text.contains("ParGen.xml"));
+    QCOMPARE(banks(), 0);
+
+    fs::remove(project / "ParGen.xml");  // an editor that never saved: defaults
+    sh.fake.boxes.shown.clear();
+    QTest::mouseClick(w.Btn_Update_Device, Qt::LeftButton);
+    QCOMPARE(sh.fake.boxes.Texts(), QStringList());
+    QCOMPARE(banks(), 3);
+  }
+
   void newProjectRefusesBadNamesAndStaysOpen() {
     Shell sh;
     fs::create_directories(sh.Root() / "PROJECTS" / "Plant");
