@@ -17,27 +17,25 @@ namespace {
 
 using pugi::xml_node;
 
-inline bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+// Element names are compared with literals inline: stops at the first differing byte and never
+// reads past the end of `a`.
+template <size_t N>
+inline bool Is(const char* a, const char (&b)[N]) {
+  for (size_t i = 0; i < N; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
 inline bool IsComment(const xml_node& n) { return n.type() == pugi::node_comment; }
 
 // The element's text: its text and CDATA content, comments left out. An element with
-// element children has no readable text.
+// element children has no readable text. With parse_embed_pcdata a leading text is the
+// element's value, and a plain leaf has no child node at all.
 EsiText Text(const xml_node& n, EsiReadContext& cx) {
+  const char* embedded = n.value();
   xml_node c = n.first_child();
-  if (!c) return {};
-  if (!c.next_sibling()) {
-    switch (c.type()) {
-      case pugi::node_pcdata:
-      case pugi::node_cdata:
-        return cx.Texts.Add(c.value());
-      case pugi::node_element:
-        throw EsiReadError();
-      default:
-        return {};
-    }
-  }
-  std::string acc;
+  if (!c) return cx.Texts.Add(embedded);
+  std::string acc = embedded;
   for (; c; c = c.next_sibling()) {
     switch (c.type()) {
       case pugi::node_pcdata:
@@ -53,6 +51,9 @@ EsiText Text(const xml_node& n, EsiReadContext& cx) {
   return cx.Texts.Add(acc);
 }
 
+// Whether a node has child nodes; a leading text embedded as its value counts as one.
+bool HasChildNodes(const xml_node& n) { return n.first_child() || *n.value(); }
+
 // Language rule: the text marked LcId 1033 wins, else the first non-empty one.
 void Lang(const xml_node& n, EsiText& field, EsiReadContext& cx) {
   EsiText t = Text(n, cx);
@@ -64,14 +65,15 @@ void Lang(const xml_node& n, EsiText& field, EsiReadContext& cx) {
 inline EsiText Val(const pugi::xml_attribute& a, EsiReadContext& cx) { return cx.Texts.Add(a.value()); }
 
 // Number of element children named `name`: lists are sized once, not grown step by step.
-size_t CountNamed(const xml_node& n, const char* name) {
+template <size_t N>
+size_t CountNamed(const xml_node& n, const char (&name)[N]) {
   size_t k = 0;
   for (xml_node c = n.first_child(); c; c = c.next_sibling())
-    if (c.type() == pugi::node_element && Is(c.name(), name)) ++k;
+    if (Is(c.name(), name)) ++k;
   return k;
 }
 size_t CountNonComment(const xml_node& n) {
-  size_t k = 0;
+  size_t k = *n.value() ? 1 : 0;
   for (xml_node c = n.first_child(); c; c = c.next_sibling())
     if (!IsComment(c)) ++k;
   return k;
@@ -97,7 +99,7 @@ EsiText TextArena::Add(std::string_view s) {
   if (s.empty()) return {};
   if (s.size() > left_) {
     size_t size = s.size() > 16384 ? s.size() : 65536;
-    blocks_.push_back(std::make_unique<char[]>(size));
+    blocks_.push_back(std::unique_ptr<char[]>(new char[size]));  // not zero-filled
     held_ += size;
     if (s.size() > 16384) {
       std::memcpy(blocks_.back().get(), s.data(), s.size());
@@ -165,7 +167,6 @@ bool TFmmu::Decode_Fmmu(const xml_node& node, EsiReadContext& cx) {
 bool TInitCmd::DecodeInitCmd(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Index")) Index_ = Text(c, cx);
     else if (Is(n, "SubIndex")) SubIndex = Text(c, cx);
@@ -204,7 +205,6 @@ bool TCoE::DecodeCoE(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "TimeDistribution")) TimeDistribution = Val(a, cx);
   }
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     if (Is(c.name(), "InitCmd")) AddDecoded(InitCmdList, c, cx, &TInitCmd::DecodeInitCmd, false);
   }
   return true;
@@ -219,7 +219,6 @@ bool TMailbox::DecodeMailbox(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "RealTimeMode")) RealTimeMode = Val(a, cx);
   }
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "AoE")) {
       auto o = std::make_unique<TAoE>();
@@ -236,7 +235,6 @@ bool TMailbox::DecodeMailbox(const xml_node& node, EsiReadContext& cx) {
 bool TFlags::Decode_Flags(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Access")) {
       Access = Text(c, cx);
@@ -256,7 +254,6 @@ bool TFlags::Decode_Flags(const xml_node& node, EsiReadContext& cx) {
 bool TUnitType::Decode_UnitType(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "NotationIndex")) NotationIndex = Text(c, cx);
     else if (Is(n, "Index")) Index = Text(c, cx);
@@ -270,7 +267,6 @@ bool TUnitType::Decode_UnitType(const xml_node& node, EsiReadContext& cx) {
 bool TArrayInfo::Decode_ArrayInfo(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "LBound")) LBound = Text(c, cx);
     else if (Is(n, "Elements")) Elements = Text(c, cx);
@@ -282,7 +278,6 @@ bool TArrayInfo::Decode_ArrayInfo(const xml_node& node, EsiReadContext& cx) {
 bool TSubItem::Decode_SubItem(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "SubIdx")) SubIdx = Text(c, cx);
     else if (Is(n, "Name")) Name = Text(c, cx);
@@ -300,7 +295,6 @@ bool TSubItem::Decode_SubItem(const xml_node& node, EsiReadContext& cx) {
 bool TEnumInfo::Decode_EnumInfo(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Text")) Lang(c, Text, cx);
     else if (Is(n, "Enum")) Enum = rez::Text(c, cx);
@@ -313,7 +307,6 @@ bool TEnumInfo::Decode_EnumInfo(const xml_node& node, EsiReadContext& cx) {
 bool TDicDataType::Decode_DataType(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Index")) Index_ = Text(c, cx);
     else if (Is(n, "Name")) Name = Text(c, cx);
@@ -333,7 +326,6 @@ bool TDicDataType::Decode_DataType(const xml_node& node, EsiReadContext& cx) {
 bool TDicObject::Decode_Object(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Index")) Index_ = Text(c, cx);
     else if (Is(n, "Name")) Lang(c, Name, cx);
@@ -348,27 +340,26 @@ bool TDicObject::Decode_Object(const xml_node& node, EsiReadContext& cx) {
 
 bool TDictionary::Decode_UnitTypes(const xml_node& node, EsiReadContext& cx) {
   for (xml_node c = node.first_child(); c; c = c.next_sibling())
-    if (!IsComment(c) && Is(c.name(), "UnitType")) AddDecoded(UnitTypes_List, c, cx, &TUnitType::Decode_UnitType, true);
+    if (Is(c.name(), "UnitType")) AddDecoded(UnitTypes_List, c, cx, &TUnitType::Decode_UnitType, true);
   return true;
 }
 
 bool TDictionary::Decode_DataTypes(const xml_node& node, EsiReadContext& cx) {
   DataTypes_List.reserve(DataTypes_List.size() + CountNamed(node, "DataType"));
   for (xml_node c = node.first_child(); c; c = c.next_sibling())
-    if (!IsComment(c) && Is(c.name(), "DataType")) AddDecoded(DataTypes_List, c, cx, &TDicDataType::Decode_DataType, true);
+    if (Is(c.name(), "DataType")) AddDecoded(DataTypes_List, c, cx, &TDicDataType::Decode_DataType, true);
   return true;
 }
 
 bool TDictionary::Decode_Objects(const xml_node& node, EsiReadContext& cx) {
   Objects_List.reserve(Objects_List.size() + CountNamed(node, "Object"));
   for (xml_node c = node.first_child(); c; c = c.next_sibling())
-    if (!IsComment(c) && Is(c.name(), "Object")) AddDecoded(Objects_List, c, cx, &TDicObject::Decode_Object, true);
+    if (Is(c.name(), "Object")) AddDecoded(Objects_List, c, cx, &TDicObject::Decode_Object, true);
   return true;
 }
 
 bool TDictionary::Decode_Dictionary(const xml_node& node, EsiReadContext& cx) {
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "UnitTypes")) Decode_UnitTypes(c, cx);
     else if (Is(n, "DataTypes")) Decode_DataTypes(c, cx);
@@ -380,7 +371,6 @@ bool TDictionary::Decode_Dictionary(const xml_node& node, EsiReadContext& cx) {
 bool TProfile::Decode_Profile(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "ProfileNo")) ProfileNo = Text(c, cx);
     else if (Is(n, "AddInfo")) AddInfo = Text(c, cx);
@@ -406,7 +396,6 @@ bool TEntry::Decode_Entry(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   if (pugi::xml_attribute a = node.attribute("Fixed")) Fixed = Val(a, cx);
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Index")) Index_ = Text(c, cx);
     else if (Is(n, "SubIndex")) SubIndex = Text(c, cx);
@@ -439,7 +428,6 @@ bool TPdoBase::DecodePdo(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "OverwrittenByModule")) OverwrittenByModule = Val(a, cx);
   }
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Index")) Index_ = Text(c, cx);
     else if (Is(n, "Name")) Lang(c, Name, cx);
@@ -464,7 +452,6 @@ bool TModuleIdent::Decode_ModuleIdent(const xml_node& node, EsiReadContext& cx) 
 bool TModuleClass::Decode_ModuleClass(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Name")) Lang(c, Name, cx);
     else if (Is(n, "Class")) Class_ = Text(c, cx);
@@ -488,7 +475,6 @@ bool TSlot::Decode_Slot(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "TreeView")) TreeView = Val(a, cx);
   }
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Name")) Lang(c, Name, cx);
     else if (Is(n, "ModuleIdent")) AddDecoded(ModuleIdent_List, c, cx, &TModuleIdent::Decode_ModuleIdent, false);
@@ -502,7 +488,7 @@ bool TSlotGroupData::Decode_SlotGroupData(const xml_node& node, EsiReadContext& 
   REZ_CONTAINED_BEGIN
   if (pugi::xml_attribute a = node.attribute("SlotGroup")) SlotGroup = Val(a, cx);
   for (xml_node c = node.first_child(); c; c = c.next_sibling())
-    if (!IsComment(c) && Is(c.name(), "Name")) Lang(c, Name, cx);
+    if (Is(c.name(), "Name")) Lang(c, Name, cx);
   return true;
   REZ_CONTAINED_END
 }
@@ -523,7 +509,6 @@ bool TModulePdoGroup::Decode_ModulePdoGroup(const xml_node& node, EsiReadContext
 bool TSlotSelections::Decode_SlotSelections(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Name")) Lang(c, Name, cx);
     else if (Is(n, "ModuleIdent")) ModuleIdent = Text(c, cx);
@@ -548,7 +533,6 @@ bool TSlots::Decode_Slots(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "IdentifyModuleBy")) IdentifyModuleBy = Val(a, cx);
   }
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Slot")) AddDecoded(Slot_List, c, cx, &TSlot::Decode_Slot, true);
     else if (Is(n, "SlotGroupData")) AddDecoded(SlotGroupData_List, c, cx, &TSlotGroupData::Decode_SlotGroupData, true);
@@ -583,7 +567,7 @@ bool TModCoE::DecodeCoE(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "ModuleOD")) ModuleOD = Val(a, cx);
   }
   for (xml_node c = node.first_child(); c; c = c.next_sibling())
-    if (!IsComment(c) && Is(c.name(), "InitCmd")) AddDecoded(InitCmdList, c, cx, &TInitCmd::DecodeInitCmd, false);
+    if (Is(c.name(), "InitCmd")) AddDecoded(InitCmdList, c, cx, &TInitCmd::DecodeInitCmd, false);
   return true;
   REZ_CONTAINED_END
 }
@@ -591,7 +575,7 @@ bool TModCoE::DecodeCoE(const xml_node& node, EsiReadContext& cx) {
 bool TModMailbox::DecodeMailbox(const xml_node& node, EsiReadContext& cx) {
   REZ_CONTAINED_BEGIN
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (!IsComment(c) && Is(c.name(), "CoE")) {
+    if (Is(c.name(), "CoE")) {
       auto o = std::make_unique<TModCoE>();
       if (o->DecodeCoE(c, cx)) CoE = std::move(o);
     }
@@ -630,7 +614,6 @@ bool TModulePdoBase::DecodePdo(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "SafetyConnNumber")) SafetyConnNumber = Val(a, cx);
   }
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Index")) Index_ = Text(c, cx);
     else if (Is(n, "Name")) Lang(c, Name, cx);
@@ -648,7 +631,6 @@ bool TModulePdoBase::DecodePdo(const xml_node& node, EsiReadContext& cx) {
 
 bool TVendor::DecodeVendor(const xml_node& node, EsiReadContext& cx) {
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Id")) Id = Text(c, cx);
     else if (Is(n, "Name")) Lang(c, Name, cx);
@@ -666,7 +648,6 @@ bool TGroup::DecodeGroup(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "ParentGroup")) ParentGroup = Val(a, cx);
   }
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Type")) GroupType = Text(c, cx);
     else if (Is(n, "Name")) Lang(c, Name, cx);
@@ -683,7 +664,6 @@ bool TDevice::DecodeDevice(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "Crc32")) CRC = Val(a, cx);
   }
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Type")) DeviceType.DecodeDeviceType(c, cx);
     else if (Is(n, "Name")) Lang(c, Name, cx);
@@ -707,7 +687,6 @@ bool TDevice::DecodeDevice(const xml_node& node, EsiReadContext& cx) {
 bool TModule::DecodeModule(const xml_node& node, EsiReadContext& cx) {
   if (pugi::xml_attribute a = node.attribute("Crc32")) CRC = Val(a, cx);
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Type")) {
       ModuleType = TModuleType();
@@ -738,6 +717,7 @@ void AddInfoReferenceModules(TDescriptions& d, const std::vector<EsiText>& InfoR
     xml_node modules = top.child("Modules");
     if (!modules) return;
     d.Modules.reserve(d.Modules.size() + CountNonComment(modules));
+    if (*modules.value()) d.Modules.emplace_back();
     for (xml_node m = modules.first_child(); m; m = m.next_sibling()) {
       if (IsComment(m)) continue;
       d.Modules.emplace_back();
@@ -752,9 +732,9 @@ void AddInfoReferenceModules(TDescriptions& d, const std::vector<EsiText>& InfoR
 bool TDescriptions::DecodeDescriptions(const xml_node& node, const std::vector<EsiText>& InfoRef_SL,
                                        EsiReadContext& cx) {
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Groups")) {
+      if (*c.value()) Groups.emplace_back();  // a text node: an object with nothing read
       for (xml_node g = c.first_child(); g; g = g.next_sibling()) {
         if (IsComment(g)) continue;
         Groups.emplace_back();
@@ -762,6 +742,7 @@ bool TDescriptions::DecodeDescriptions(const xml_node& node, const std::vector<E
       }
     } else if (Is(n, "Devices")) {
       Devices.reserve(Devices.size() + CountNonComment(c));
+      if (*c.value()) Devices.emplace_back();
       for (xml_node g = c.first_child(); g; g = g.next_sibling()) {
         if (IsComment(g)) continue;
         Devices.emplace_back();
@@ -769,6 +750,7 @@ bool TDescriptions::DecodeDescriptions(const xml_node& node, const std::vector<E
       }
     } else if (Is(n, "Modules")) {
       Modules.reserve(Modules.size() + CountNonComment(c));
+      if (*c.value()) Modules.emplace_back();
       for (xml_node g = c.first_child(); g; g = g.next_sibling()) {
         if (IsComment(g)) continue;
         Modules.emplace_back();
@@ -783,9 +765,8 @@ bool TDescriptions::DecodeDescriptions(const xml_node& node, const std::vector<E
 bool TEtherCATInfo::DecodeEtherCATInfo(const xml_node& node, EsiReadContext& cx) {
   if (pugi::xml_attribute a = node.attribute("Version")) Version = Val(a, cx);
   for (xml_node c = node.first_child(); c; c = c.next_sibling())
-    if (!IsComment(c) && Is(c.name(), "InfoReference")) InfoRef_SL.push_back(Text(c, cx));
+    if (Is(c.name(), "InfoReference")) InfoRef_SL.push_back(Text(c, cx));
   for (xml_node c = node.first_child(); c; c = c.next_sibling()) {
-    if (IsComment(c)) continue;
     const char* n = c.name();
     if (Is(n, "Vendor")) {
       Vendor = std::make_unique<TVendor>();
@@ -795,7 +776,7 @@ bool TEtherCATInfo::DecodeEtherCATInfo(const xml_node& node, EsiReadContext& cx)
       Descriptions->DecodeDescriptions(c, InfoRef_SL, cx);
     }
   }
-  return static_cast<bool>(node.first_child());
+  return HasChildNodes(node);
 }
 
 // ---- InfoReference paths -------------------------------------------------------------------

@@ -1,7 +1,16 @@
 #include "core/ethercat/EsiXml.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define REZ_HAVE_SSE2 1
+#else
+#define REZ_HAVE_SSE2 0
+#endif
 
 #include "core/common/FileIO.h"
 #include "core/common/TextCodec.h"
@@ -43,51 +52,152 @@ std::string DeclaredEncoding(std::string_view s) {
 
 }  // namespace
 
-void EsiBytesToUtf8(std::string& bytes) {
+namespace {
+
+bool IsLatin1Name(const std::string& enc) {
+  return enc == "ISO88591" || enc == "LATIN1" || enc == "L1" || enc == "CP819" || enc == "ISOIR100" || enc == "IBM819";
+}
+
+// Brings the bytes into UTF-8 from `start` on, except for Latin-1: a file declared ISO-8859-1
+// is left as it is (true) and pugixml converts it while parsing, as it does for a bare parse.
+bool PrepareBytes(std::string& bytes, size_t& start) {
+  start = 0;
   std::string_view b = bytes;
   if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") {
-    bytes.erase(0, 3);
-    return;
+    start = 3;
+    return false;
   }
   if (b.size() >= 2 && (b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF")) {
     bytes = Utf16ToUtf8(b.substr(2), b[0] == '\xFE');
-    return;
+    return false;
   }
   if (b.size() >= 4 && (b.substr(0, 4) == std::string_view("<\0?\0", 4) || b.substr(0, 4) == std::string_view("\0<\0?", 4))) {
     bytes = Utf16ToUtf8(b, b[0] == '\0');
-    return;
+    return false;
   }
   std::string enc = DeclaredEncoding(b);
-  if (enc.empty() || enc == "UTF8" || enc == "USASCII" || enc == "ASCII") return;
-  if (IsAscii(b)) return;
-  if (enc == "ISO88591" || enc == "LATIN1" || enc == "L1" || enc == "CP819" || enc == "ISOIR100" ||
-      enc == "IBM819") {
-    bytes = Latin1ToUtf8(b);
-  } else if (enc == "WINDOWS1252" || enc == "CP1252" || enc == "XCP1252") {
-    bytes = Windows1252ToUtf8(b);
-  } else if (!IsValidUtf8(b)) {
-    bytes = Windows1252ToUtf8(b);
+  if (enc.empty() || enc == "UTF8" || enc == "USASCII" || enc == "ASCII") return false;
+  if (IsLatin1Name(enc)) return true;
+  if (IsAscii(b)) return false;
+  if (enc == "WINDOWS1252" || enc == "CP1252" || enc == "XCP1252" || !IsValidUtf8(b)) bytes = Windows1252ToUtf8(b);
+  return false;
+}
+
+}  // namespace
+
+void EsiBytesToUtf8(std::string& bytes) {
+  size_t start;
+  if (PrepareBytes(bytes, start)) {
+    if (!IsAscii(bytes)) bytes = Latin1ToUtf8(bytes);
+  } else if (start) {
+    bytes.erase(0, start);
   }
 }
 
 namespace {
 
+// Position of the first byte in [p, end) that is a control character other than tab, LF
+// and CR, or not ASCII; 16 bytes at a time where SSE2 is there (every x86-64 processor).
+inline const char* SkipPlainChars(const char* p, const char* end) {
+#if REZ_HAVE_SSE2
+  const __m128i k20 = _mm_set1_epi8(0x20), k09 = _mm_set1_epi8(0x09), k0A = _mm_set1_epi8(0x0A),
+                k0D = _mm_set1_epi8(0x0D);
+  while (end - p >= 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(x, k20)));  // signed: >= 0x80 too
+    if (m) {
+      __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, k09), _mm_cmpeq_epi8(x, k0A)), _mm_cmpeq_epi8(x, k0D));
+      m &= ~static_cast<unsigned>(_mm_movemask_epi8(ws));
+      if (m) return p + std::countr_zero(m);
+    }
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x80 || (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)) return p;
+  }
+  return end;
+}
+
+// Finds the "<" and "&" of the document in order, from a bitmap of 64 bytes at a time, so
+// that the short texts between tags cost no search of their own.
+class MarkupCursor {
+ public:
+  MarkupCursor(const char* b, const char* e) : end_(e), base_(b), bits_(Bits(b)) {}
+
+  // The first "<" or "&" at or after p (p never moves backwards), or the end.
+  const char* Next(const char* p) {
+    for (;;) {
+      size_t off = static_cast<size_t>(p - base_);
+      if (off < 64) {
+        uint64_t m = bits_ & (~uint64_t(0) << off);
+        if (m) return base_ + std::countr_zero(m);
+        p = base_ + 64;
+      }
+      if (p >= end_) return end_;
+      base_ = p;
+      bits_ = Bits(p);
+    }
+  }
+
+ private:
+  const char* end_;
+  const char* base_;
+  uint64_t bits_;
+
+  uint64_t Bits(const char* p) const {
+    uint64_t m = 0;
+    if (end_ - p >= 64) {
+#if REZ_HAVE_SSE2
+      const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&');
+      for (int k = 0; k < 4; ++k) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        uint64_t part = static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, amp))));
+        m |= part << (16 * k);
+      }
+      return m;
+#endif
+    }
+    for (int k = 0; k < 64 && p + k < end_; ++k)
+      if (p[k] == '<' || p[k] == '&') m |= uint64_t(1) << k;
+    return m;
+  }
+};
+
+inline bool IsSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Byte classes of the tag scanner.
+enum : uint8_t { kSpace = 1, kNameStop = 2, kAttrStop = 4, kValueStop = 8 };
+constexpr std::array<uint8_t, 256> kClass = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned char c : {' ', '\t', '\n', '\r'}) t[c] |= kSpace | kNameStop | kAttrStop;
+  t['>'] |= kNameStop | kAttrStop;
+  t['/'] |= kNameStop | kAttrStop;
+  t['='] |= kAttrStop;
+  t['<'] |= kValueStop;
+  t['&'] |= kValueStop;
+  return t;
+}();
+inline bool Has(char c, uint8_t cls) { return kClass[static_cast<unsigned char>(c)] & cls; }
+
 class WellFormedChecker {
  public:
-  explicit WellFormedChecker(std::string_view s) : s_(s), n_(s.size()) {}
+  WellFormedChecker(std::string_view s, bool latin1) : b_(s.data()), e_(s.data() + s.size()), latin1_(latin1) {}
 
   bool Run() { return CheckCharacters() && CheckStructure(); }
   size_t offset = 0;
   const char* reason = "";
 
  private:
-  std::string_view s_;
-  size_t n_;
+  const char* b_;
+  const char* e_;
+  bool latin1_;
   std::vector<std::string_view> entities_;  // general entities declared in the DOCTYPE
   std::vector<std::string_view> attrNames_;
 
-  bool Fail(size_t at, const char* why) {
-    offset = at;
+  bool Fail(const char* at, const char* why) {
+    offset = static_cast<size_t>(at - b_);
     reason = why;
     return false;
   }
@@ -99,19 +209,14 @@ class WellFormedChecker {
     return cp <= 0x10FFFF;
   }
 
-  // Every character of the document: valid UTF-8 of an allowed character.
+  // Every character of the document: an allowed character, in valid UTF-8 (or Latin-1).
   bool CheckCharacters() {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(s_.data());
-    size_t i = 0;
-    while (i < n_) {
-      unsigned char c = p[i];
-      if (c >= 0x20 && c < 0x80) {
-        ++i;
-        continue;
-      }
-      if (c < 0x20) {
-        if (c != 0x9 && c != 0xA && c != 0xD) return Fail(i, "character not allowed in XML");
-        ++i;
+    const char* p = b_;
+    while ((p = SkipPlainChars(p, e_)) < e_) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      if (c < 0x80) return Fail(p, "character not allowed in XML");
+      if (latin1_) {
+        ++p;
         continue;
       }
       size_t len;
@@ -123,37 +228,47 @@ class WellFormedChecker {
       } else if ((c & 0xF8) == 0xF0) {
         len = 4; cp = c & 0x07; min = 0x10000;
       } else {
-        return Fail(i, "invalid UTF-8 byte");
+        return Fail(p, "invalid UTF-8 byte");
       }
-      if (i + len > n_) return Fail(i, "invalid UTF-8 byte");
+      if (static_cast<size_t>(e_ - p) < len) return Fail(p, "invalid UTF-8 byte");
       for (size_t k = 1; k < len; ++k) {
-        unsigned char d = p[i + k];
-        if ((d & 0xC0) != 0x80) return Fail(i, "invalid UTF-8 byte");
+        unsigned char d = static_cast<unsigned char>(p[k]);
+        if ((d & 0xC0) != 0x80) return Fail(p, "invalid UTF-8 byte");
         cp = (cp << 6) | (d & 0x3F);
       }
-      if (cp < min) return Fail(i, "invalid UTF-8 byte");
-      if (!AllowedChar(cp)) return Fail(i, "character not allowed in XML");
-      i += len;
+      if (cp < min) return Fail(p, "invalid UTF-8 byte");
+      if (!AllowedChar(cp)) return Fail(p, "character not allowed in XML");
+      p += len;
     }
     return true;
   }
 
   static bool IsNameByte(char c) {
-    return !(IsXmlSpace(c) || c == '&' || c == '<' || c == '>' || c == ';' || c == '"' || c == '\'' || c == '=' ||
+    return !(IsSpaceByte(c) || c == '&' || c == '<' || c == '>' || c == ';' || c == '"' || c == '\'' || c == '=' ||
              c == '/' || c == '[' || c == ']' || c == '%');
   }
 
-  // A reference starting at s_[i] == '&'. Returns the position after it, or npos.
-  size_t CheckReference(size_t i) {
-    size_t j = i + 1;
-    if (j < n_ && s_[j] == '#') {
+  bool StartsWith(const char* p, std::string_view lit) const {
+    return static_cast<size_t>(e_ - p) >= lit.size() && std::memcmp(p, lit.data(), lit.size()) == 0;
+  }
+
+  const char* Find(const char* p, std::string_view lit) const {
+    std::string_view rest(p, static_cast<size_t>(e_ - p));
+    size_t k = rest.find(lit);
+    return k == std::string_view::npos ? nullptr : p + k;
+  }
+
+  // A reference starting at *p == '&'. Returns the position after it, or null.
+  const char* CheckReference(const char* p) {
+    const char* j = p + 1;
+    if (j < e_ && *j == '#') {
       ++j;
-      bool hex = j < n_ && s_[j] == 'x';
+      bool hex = j < e_ && *j == 'x';
       if (hex) ++j;
-      size_t start = j;
+      const char* start = j;
       uint64_t v = 0;
-      while (j < n_ && j - start < 12) {
-        char c = s_[j];
+      while (j < e_ && j - start < 12) {
+        char c = *j;
         int d = -1;
         if (c >= '0' && c <= '9') d = c - '0';
         else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
@@ -162,187 +277,175 @@ class WellFormedChecker {
         v = v * (hex ? 16 : 10) + static_cast<uint64_t>(d);
         ++j;
       }
-      if (j == start || j >= n_ || s_[j] != ';') {
-        Fail(i, "malformed character reference");
-        return std::string_view::npos;
-      }
-      if (v > 0x10FFFF || !AllowedChar(static_cast<uint32_t>(v))) {
-        Fail(i, "character reference to a character not allowed in XML");
-        return std::string_view::npos;
-      }
+      if (j == start || j >= e_ || *j != ';') return Fail(p, "malformed character reference"), nullptr;
+      if (v > 0x10FFFF || !AllowedChar(static_cast<uint32_t>(v)))
+        return Fail(p, "character reference to a character not allowed in XML"), nullptr;
       return j + 1;
     }
-    size_t start = j;
-    while (j < n_ && j - start < 256 && IsNameByte(s_[j])) ++j;
-    if (j == start || j >= n_ || s_[j] != ';') {
-      Fail(i, "\"&\" that starts no reference");
-      return std::string_view::npos;
-    }
-    std::string_view name = s_.substr(start, j - start);
+    const char* start = j;
+    while (j < e_ && j - start < 256 && IsNameByte(*j)) ++j;
+    if (j == start || j >= e_ || *j != ';') return Fail(p, "\"&\" that starts no reference"), nullptr;
+    std::string_view name(start, static_cast<size_t>(j - start));
     if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") return j + 1;
-    for (std::string_view e : entities_)
-      if (e == name) return j + 1;
-    Fail(i, "reference to an undeclared entity");
-    return std::string_view::npos;
+    for (std::string_view ent : entities_)
+      if (ent == name) return j + 1;
+    return Fail(p, "reference to an undeclared entity"), nullptr;
   }
 
-  // DOCTYPE at s_[i]: skipped, with the names of the general entities it declares noted.
-  size_t SkipDoctype(size_t i) {
-    size_t j = i + 9;
+  // DOCTYPE at p: skipped, with the names of the general entities it declares noted.
+  const char* SkipDoctype(const char* p) {
+    const char* j = p + 9;
     int bracket = 0;
-    while (j < n_) {
-      char c = s_[j];
+    while (j < e_) {
+      char c = *j;
       if (c == '"' || c == '\'') {
-        size_t e = s_.find(c, j + 1);
-        if (e == std::string_view::npos) break;
-        j = e + 1;
+        const char* q = static_cast<const char*>(std::memchr(j + 1, c, static_cast<size_t>(e_ - j - 1)));
+        if (!q) break;
+        j = q + 1;
         continue;
       }
       if (c == '[') ++bracket;
       else if (c == ']') --bracket;
       else if (c == '>' && bracket <= 0) return j + 1;
-      else if (c == '<' && s_.compare(j, 4, "<!--") == 0) {
-        size_t e = s_.find("-->", j + 4);
-        if (e == std::string_view::npos) break;
-        j = e + 3;
+      else if (c == '<' && StartsWith(j, "<!--")) {
+        const char* q = Find(j + 4, "-->");
+        if (!q) break;
+        j = q + 3;
         continue;
-      } else if (c == '<' && s_.compare(j, 8, "<!ENTITY") == 0) {
-        size_t k = j + 8;
-        while (k < n_ && IsXmlSpace(s_[k])) ++k;
-        if (k < n_ && s_[k] != '%') {
-          size_t b = k;
-          while (k < n_ && IsNameByte(s_[k])) ++k;
-          if (k > b) entities_.push_back(s_.substr(b, k - b));
+      } else if (c == '<' && StartsWith(j, "<!ENTITY")) {
+        const char* k = j + 8;
+        while (k < e_ && IsSpaceByte(*k)) ++k;
+        if (k < e_ && *k != '%') {
+          const char* nb = k;
+          while (k < e_ && IsNameByte(*k)) ++k;
+          if (k > nb) entities_.emplace_back(nb, static_cast<size_t>(k - nb));
         }
         j = k;
         continue;
       }
       ++j;
     }
-    Fail(i, "unterminated document type declaration");
-    return std::string_view::npos;
+    return Fail(p, "unterminated document type declaration"), nullptr;
   }
 
-  // Start tag at s_[i] == '<'. Sets `empty` for "<x/>". Returns the position after it.
-  size_t CheckStartTag(size_t i, bool& empty) {
-    size_t j = i + 1;
-    size_t nameStart = j;
-    while (j < n_ && !IsXmlSpace(s_[j]) && s_[j] != '>' && s_[j] != '/') ++j;
-    if (j == nameStart) {
-      Fail(i, "malformed start tag");
-      return std::string_view::npos;
-    }
+  // Start tag at *p == '<'. Sets `empty` for "<x/>". Returns the position after it.
+  const char* CheckStartTag(const char* p, bool& empty) {
+    const char* j = p + 1;
+    const char* nameStart = j;
+    while (j < e_ && !Has(*j, kNameStop)) ++j;
+    if (j == nameStart) return Fail(p, "malformed start tag"), nullptr;
     attrNames_.clear();
     empty = false;
     for (;;) {
       bool spaced = false;
-      while (j < n_ && IsXmlSpace(s_[j])) {
+      while (j < e_ && Has(*j, kSpace)) {
         ++j;
         spaced = true;
       }
-      if (j >= n_) break;
-      if (s_[j] == '>') return j + 1;
-      if (s_[j] == '/') {
-        if (j + 1 < n_ && s_[j + 1] == '>') {
+      if (j >= e_) break;
+      if (*j == '>') return j + 1;
+      if (*j == '/') {
+        if (j + 1 < e_ && j[1] == '>') {
           empty = true;
           return j + 2;
         }
         break;
       }
       if (!spaced) break;
-      size_t a = j;
-      while (j < n_ && !IsXmlSpace(s_[j]) && s_[j] != '=' && s_[j] != '>' && s_[j] != '/') ++j;
+      const char* a = j;
+      while (j < e_ && !Has(*j, kAttrStop)) ++j;
       if (j == a) break;
-      std::string_view name = s_.substr(a, j - a);
+      std::string_view name(a, static_cast<size_t>(j - a));
       for (std::string_view prev : attrNames_)
-        if (prev == name) {
-          Fail(a, "duplicated attribute");
-          return std::string_view::npos;
-        }
+        if (prev == name) return Fail(a, "duplicated attribute"), nullptr;
       attrNames_.push_back(name);
-      while (j < n_ && IsXmlSpace(s_[j])) ++j;
-      if (j >= n_ || s_[j] != '=') break;
+      while (j < e_ && IsSpaceByte(*j)) ++j;
+      if (j >= e_ || *j != '=') break;
       ++j;
-      while (j < n_ && IsXmlSpace(s_[j])) ++j;
-      if (j >= n_ || (s_[j] != '"' && s_[j] != '\'')) break;
-      char q = s_[j];
-      size_t v = j + 1;
-      size_t e = s_.find(q, v);
-      if (e == std::string_view::npos) break;
-      for (size_t k = v; k < e; ++k) {
-        if (s_[k] == '<') {
-          Fail(k, "\"<\" in an attribute value");
-          return std::string_view::npos;
-        }
-        if (s_[k] == '&') {
-          size_t after = CheckReference(k);
-          if (after == std::string_view::npos) return after;
+      while (j < e_ && IsSpaceByte(*j)) ++j;
+      if (j >= e_ || (*j != '"' && *j != '\'')) break;
+      char q = *j;
+      const char* v = j + 1;
+      const char* ve = static_cast<const char*>(std::memchr(v, q, static_cast<size_t>(e_ - v)));
+      if (!ve) break;
+      for (const char* k = v; k < ve; ++k) {
+        if (!Has(*k, kValueStop)) continue;
+        if (*k == '<') return Fail(k, "\"<\" in an attribute value"), nullptr;
+        if (*k == '&') {
+          const char* after = CheckReference(k);
+          if (!after) return nullptr;
           k = after - 1;
         }
       }
-      j = e + 1;
+      j = ve + 1;
     }
-    Fail(i, "malformed start tag");
-    return std::string_view::npos;
+    return Fail(p, "malformed start tag"), nullptr;
   }
 
   bool CheckStructure() {
-    size_t i = 0;
+    const char* p = b_;
     long depth = 0;
     int roots = 0;
-    while (i < n_) {
-      char c = s_[i];
-      if (c != '<') {
+    MarkupCursor markup(b_, e_);
+    while (p < e_) {
+      if (*p != '<') {
         if (depth == 0) {
-          if (!IsXmlSpace(c)) return Fail(i, "text outside the root element");
-          ++i;
+          if (!IsSpaceByte(*p)) return Fail(p, "text outside the root element");
+          ++p;
           continue;
         }
-        if (c == '&') {
-          size_t after = CheckReference(i);
-          if (after == std::string_view::npos) return false;
-          i = after;
+        if (*p == '&') {
+          p = CheckReference(p);
+          if (!p) return false;
           continue;
         }
-        // Jump to the next markup or reference.
-        const char* p = s_.data() + i;
-        const char* end = s_.data() + n_;
-        while (p < end && *p != '<' && *p != '&') ++p;
-        i = static_cast<size_t>(p - s_.data());
+        p = markup.Next(p);
         continue;
       }
-      if (s_.compare(i, 4, "<!--") == 0) {
-        size_t e = s_.find("-->", i + 4);
-        if (e == std::string_view::npos) return Fail(i, "unterminated comment");
-        i = e + 3;
-      } else if (s_.compare(i, 9, "<![CDATA[") == 0) {
-        if (depth == 0) return Fail(i, "CDATA section outside the root element");
-        size_t e = s_.find("]]>", i + 9);
-        if (e == std::string_view::npos) return Fail(i, "unterminated CDATA section");
-        i = e + 3;
-      } else if (s_.compare(i, 2, "<?") == 0) {
-        size_t e = s_.find("?>", i + 2);
-        if (e == std::string_view::npos) return Fail(i, "unterminated processing instruction");
-        i = e + 2;
-      } else if (s_.compare(i, 9, "<!DOCTYPE") == 0) {
-        if (depth != 0 || roots != 0) return Fail(i, "misplaced document type declaration");
-        i = SkipDoctype(i);
-        if (i == std::string_view::npos) return false;
-      } else if (s_.compare(i, 2, "</") == 0) {
-        if (--depth < 0) return Fail(i, "end tag without start tag");
-        size_t e = s_.find('>', i + 2);
-        if (e == std::string_view::npos) return Fail(i, "unterminated end tag");
-        i = e + 1;
+      char next = p + 1 < e_ ? p[1] : '\0';
+      if (next == '/') {
+        if (--depth < 0) return Fail(p, "end tag without start tag");
+        if (depth > 0) {
+          // Inside the root the rest of the end tag is passed over with the text after it:
+          // pugixml checks end tags itself, and no "<" or "&" can be part of one.
+          p += 2;
+          continue;
+        }
+        const char* q = p + 2;
+        while (q < e_ && *q != '>') ++q;
+        if (q >= e_) return Fail(p, "unterminated end tag");
+        p = q + 1;
+      } else if (next == '!') {
+        if (StartsWith(p, "<!--")) {
+          const char* q = Find(p + 4, "-->");
+          if (!q) return Fail(p, "unterminated comment");
+          p = q + 3;
+        } else if (StartsWith(p, "<![CDATA[")) {
+          if (depth == 0) return Fail(p, "CDATA section outside the root element");
+          const char* q = Find(p + 9, "]]>");
+          if (!q) return Fail(p, "unterminated CDATA section");
+          p = q + 3;
+        } else if (StartsWith(p, "<!DOCTYPE")) {
+          if (depth != 0 || roots != 0) return Fail(p, "misplaced document type declaration");
+          p = SkipDoctype(p);
+          if (!p) return false;
+        } else {
+          return Fail(p, "malformed markup");
+        }
+      } else if (next == '?') {
+        const char* q = Find(p + 2, "?>");
+        if (!q) return Fail(p, "unterminated processing instruction");
+        p = q + 2;
       } else {
-        if (depth == 0 && ++roots > 1) return Fail(i, "more than one root element");
+        if (depth == 0 && ++roots > 1) return Fail(p, "more than one root element");
         bool empty;
-        i = CheckStartTag(i, empty);
-        if (i == std::string_view::npos) return false;
+        p = CheckStartTag(p, empty);
+        if (!p) return false;
         if (!empty) ++depth;
       }
     }
-    if (roots == 0) return Fail(n_, "no root element");
-    if (depth != 0) return Fail(n_, "unclosed element");
+    if (roots == 0) return Fail(e_, "no root element");
+    if (depth != 0) return Fail(e_, "unclosed element");
     return true;
   }
 };
@@ -355,8 +458,8 @@ std::string Describe(std::string_view bytes, size_t offset, const char* reason) 
 
 }  // namespace
 
-bool CheckXmlWellFormed(std::string_view utf8, std::string* error) {
-  WellFormedChecker w(utf8);
+bool CheckXmlWellFormed(std::string_view utf8, std::string* error, bool latin1) {
+  WellFormedChecker w(utf8, latin1);
   if (w.Run()) return true;
   if (error) *error = Describe(utf8, w.offset, w.reason);
   return false;
@@ -364,21 +467,27 @@ bool CheckXmlWellFormed(std::string_view utf8, std::string* error) {
 
 bool ParseEsiXml(std::string bytes, EsiXmlDocument& out, std::string* error) {
   out.doc.reset();
-  EsiBytesToUtf8(bytes);
-  if (!CheckXmlWellFormed(bytes, error)) {
-    out.buffer.clear();
-    return false;
+  out.buffer.clear();
+  size_t start;
+  bool latin1 = PrepareBytes(bytes, start);
+  std::string_view text = std::string_view(bytes).substr(start);
+  if (!CheckXmlWellFormed(text, error, latin1)) return false;
+  pugi::xml_parse_result r;
+  if (latin1) {
+    // pugixml converts into a buffer of its own; ours is no longer needed then.
+    r = out.doc.load_buffer(text.data(), text.size(), kEsiParseOptions, pugi::encoding_latin1);
+    if (r) return true;
+  } else {
+    out.buffer = std::move(bytes);
+    r = out.doc.load_buffer_inplace(out.buffer.data() + start, out.buffer.size() - start, kEsiParseOptions,
+                                    pugi::encoding_utf8);
+    if (r) return true;
+    text = std::string_view(out.buffer).substr(start);
   }
-  out.buffer = std::move(bytes);
-  pugi::xml_parse_result r = out.doc.load_buffer_inplace(out.buffer.data(), out.buffer.size(), kEsiParseOptions,
-                                                         pugi::encoding_utf8);
-  if (!r) {
-    if (error) *error = Describe(out.buffer, static_cast<size_t>(r.offset), r.description());
-    out.doc.reset();
-    out.buffer.clear();
-    return false;
-  }
-  return true;
+  if (error) *error = Describe(text, static_cast<size_t>(r.offset), r.description());
+  out.doc.reset();
+  out.buffer.clear();
+  return false;
 }
 
 bool LoadEsiXmlFile(const std::filesystem::path& path, EsiXmlDocument& out, std::string* error) {

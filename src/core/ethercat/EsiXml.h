@@ -11,8 +11,10 @@
 namespace rez {
 
 // Parse options of the ESI reader: comments stay in the tree (the reader skips them where
-// it walks, and they count as child nodes), whitespace-only text does not.
-constexpr unsigned kEsiParseOptions = pugi::parse_default | pugi::parse_comments;
+// it walks, and they count as child nodes), whitespace-only text does not. A text that is
+// the first child of an element is stored as the element's value instead of a node of its
+// own (parse_embed_pcdata): half the nodes for the leaf elements that make up an ESI file.
+constexpr unsigned kEsiParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_embed_pcdata;
 
 // Files above this size are refused (a legitimate ESI file is some tens of megabytes).
 constexpr uint64_t kMaxEsiFileBytes = UINT64_C(512) << 20;
@@ -36,9 +38,11 @@ void EsiBytesToUtf8(std::string& bytes);
 // declared or character reference, exactly one root element, no text outside it, no
 // attribute twice in one tag, no "<" in attribute values. On failure `error` names line,
 // column and reason.
-bool CheckXmlWellFormed(std::string_view utf8, std::string* error);
+// `latin1`: the bytes are ISO-8859-1 (every byte is a character) instead of UTF-8.
+bool CheckXmlWellFormed(std::string_view utf8, std::string* error, bool latin1 = false);
 
-// EsiBytesToUtf8, CheckXmlWellFormed, then a pugixml parse in place. False with a
+// The same encoding rules, CheckXmlWellFormed, then a pugixml parse (in place for UTF-8;
+// pugixml converts a Latin-1 file itself, as in a bare parse). False with a
 // description ("line L, column C: reason") when the bytes are not a well-formed document.
 bool ParseEsiXml(std::string bytes, EsiXmlDocument& out, std::string* error);
 
