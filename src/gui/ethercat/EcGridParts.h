@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "core/ethercat/EtherCAT_Message.h"
@@ -39,17 +40,26 @@ QString CornerCaption(const QTableView* table);
 // is the grid's column c + 1 (TGrid keeps column 0 for row numbers).
 void MakeListGrid(TGrid* grid, int columns);
 
+// How FillGrid makes the cells of a column.
+struct TFillColumns {
+  std::vector<int> checkBoxes;  // "Y"/"N" check-box columns (also set with TGrid::SetColumnCheckBox)
+  std::vector<int> readOnly;    // columns the engineer cannot change
+  bool allReadOnly = false;
+};
+
+inline const TFillColumns kListCells{{}, {}, true};  // a grid the engineer only selects in
+
 // Fills `grid` in one pass: `rows` data rows of `columns` columns; cell(r, c) gives the text
-// of data row r (from 0) and grid column c (from 1). With `atLeastOneRow`, an empty list
-// leaves one empty data row, as the windows show an empty table.
+// of data row r (from 0) and grid column c (from 1). Every cell is made complete before it
+// enters the table and the table tells its view once, at the end, so tens of thousands of
+// rows fill in a fraction of a second. With `atLeastOneRow`, an empty list leaves one empty
+// data row (check boxes "N"), as the windows show an empty table.
+void FillGridCells(TGrid* grid, int columns, int rows, const std::function<QString(int, int)>& cell,
+                   const TFillColumns& kinds, bool atLeastOneRow);
 template <class CellFn>
-void FillGrid(TGrid* grid, int columns, int rows, CellFn cell, bool atLeastOneRow = true) {
-  TSuspendedGrid pause(grid);
-  const int shown = rows == 0 && atLeastOneRow ? 1 : rows;
-  grid->SetSize(columns, 0);  // fresh cells: no stale value or flag survives
-  grid->SetSize(columns, shown);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 1; c <= columns; ++c) grid->SetValue(c, r + 1, cell(r, c));
+void FillGrid(TGrid* grid, int columns, int rows, CellFn cell, const TFillColumns& kinds = {},
+              bool atLeastOneRow = true) {
+  FillGridCells(grid, columns, rows, std::function<QString(int, int)>(cell), kinds, atLeastOneRow);
 }
 
 // Marks the cells of the given grid columns read-only in every data row.

@@ -345,9 +345,7 @@ void TFEtherCATMaster::Show_Devices() {
     const std::string* v[] = {&x.Enable, &x.DeviceName, &x.VendorName, &x.ProductCode,
                               &x.RevisionNumber, &x.NodeAddress, &x.Mnemonic};
     return Q(*v[c - 1]);
-  });
-  SetColumnsReadOnly(EtherCAT_Devices, {2, 3, 4, 5});
-  if (DevList.empty()) SetColumnsReadOnly(EtherCAT_Devices, {1, 6, 7});
+  }, TFillColumns{{1}, {2, 3, 4, 5}});
   if (keep >= 0 && keep < static_cast<int>(DevList.size()))
     EtherCAT_Devices->setCurrentCell(keep, std::max(0, EtherCAT_Devices->currentColumn()));
 }
@@ -368,8 +366,7 @@ void TFEtherCATMaster::Show_ProcessData() {
       const TProcessDataRow& x = rows[static_cast<size_t>(r)];
       const std::string* v[] = {&x.Slot, &x.Name, &x.Type, &x.Length, &x.Position, &x.StartBit, &x.Mnemonic};
       return Q(*v[c - 1]);
-    });
-    SetColumnsReadOnly(grid, {1, 2, 3, 4});
+    }, TFillColumns{{}, {1, 2, 3, 4}});
   }
   const bool wasOutput = PC_ProcessData->currentWidget() == TS_PD_Output;
   PC_ProcessData->setTabVisible(0, visible[0]);
@@ -405,8 +402,7 @@ void TFEtherCATMaster::Show_CoE() {
       case 15: return Q(o.TimeWrite);
       default: return Q(o.Mnemonic);
     }
-  });
-  SetColumnsReadOnly(ACG_EtherCATM_COE_Object, {2, 3, 4, 5, 6});
+  }, TFillColumns{{1, 12, 13, 14}, {2, 3, 4, 5, 6}});
 }
 
 void TFEtherCATMaster::Show_Button() {

@@ -44,7 +44,7 @@ void TFEtherCATMaster_PDO_Map_Insert::SetCandidates(const std::vector<std::share
       case 4: return Q(v.BitSize);
       default: return Q(v.DataType);
     }
-  });
+  }, kListCells);
   ACG_PDO_Insert->setCurrentCell(candidates.empty() ? -1 : 0, 0);
 }
 

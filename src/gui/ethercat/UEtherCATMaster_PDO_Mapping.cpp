@@ -75,17 +75,14 @@ void TFEtherCATMaster_PDO_Mapping::Set_Lang() {
 
 void TFEtherCATMaster_PDO_Mapping::FormShow() {
   shownPdo_ = -1;
-  FillGrid(ACG_Desc_PDO, 5, 0, [](int, int) { return QString(); });
+  FillGrid(ACG_Desc_PDO, 5, 0, [](int, int) { return QString(); }, kListCells);
   Btn_AddPDO->setEnabled(false);
   Btn_DeletePDO->setEnabled(false);
   const std::vector<TPdoMapRow> rows = Device ? PDO_Map_Rows(*Device) : std::vector<TPdoMapRow>{};
   FillGrid(ACG_PDO_Map, 4, static_cast<int>(rows.size()), [&](int r, int c) {
     const TPdoMapRow& p = rows[static_cast<size_t>(r)];
     return Q(c == 1 ? p.Selected : c == 2 ? p.Name : c == 3 ? p.IO : p.Editable);
-  });
-  // Only the selection cell of a real PDO row can change.
-  SetColumnsReadOnly(ACG_PDO_Map, {2, 3, 4});
-  if (rows.empty()) SetColumnsReadOnly(ACG_PDO_Map, {1});
+  }, TFillColumns{{1}, {2, 3, 4}});  // only the selection cell of a real PDO row can change
   ACG_PDO_Map->setCurrentCell(-1, -1);
 }
 
@@ -104,7 +101,7 @@ void TFEtherCATMaster_PDO_Mapping::Show_Data_PDO(int index) {
   Btn_DeletePDO->setEnabled(false);
   shownPdo_ = -1;
   if (!Device || index < 0 || index >= PdoCount(*Device)) {
-    FillGrid(ACG_Desc_PDO, 5, 0, [](int, int) { return QString(); });
+    FillGrid(ACG_Desc_PDO, 5, 0, [](int, int) { return QString(); }, kListCells);
     return;
   }
   shownPdo_ = index;
@@ -118,7 +115,7 @@ void TFEtherCATMaster_PDO_Mapping::Show_Data_PDO(int index) {
       case 4: return Q(e.BitLen);
       default: return Q(e.DataType);
     }
-  });
+  }, kListCells);
   const bool editable = PdoEditable(*Device, index);
   Btn_AddPDO->setEnabled(editable);
   Btn_DeletePDO->setEnabled(editable);

@@ -42,7 +42,7 @@ void TFEtherCATMaster_SelectDev::SetDevices(const std::vector<TDeviceChoiceRow>&
       case 3: return Q(d.ProductCode);
       default: return Q(d.RevisionNumber);
     }
-  });
+  }, kListCells);
   ACG->setCurrentCell(rows.empty() ? -1 : 0, 0);
 }
 

@@ -85,9 +85,9 @@ const std::vector<TSlot_Def>& TFEtherCATMaster_Slots::CS_List() const {
 
 void TFEtherCATMaster_Slots::FormShow() {
   editor_.reset();
-  FillGrid(ACG_Modules, 4, 0, [](int, int) { return QString(); });
+  FillGrid(ACG_Modules, 4, 0, [](int, int) { return QString(); }, kListCells);
   if (!ESIFile) {
-    FillGrid(ACG_Slots, 4, 0, [](int, int) { return QString(); });
+    FillGrid(ACG_Slots, 4, 0, [](int, int) { return QString(); }, kListCells);
     return;
   }
   editor_.emplace(*ESIFile);
@@ -95,7 +95,7 @@ void TFEtherCATMaster_Slots::FormShow() {
   FillGrid(ACG_Slots, 4, static_cast<int>(rows.size()), [&](int r, int c) {
     const TSlotsEditor::Row& x = rows[static_cast<size_t>(r)];
     return Q(c == 1 ? x.Slot : c == 2 ? x.Module : c == 3 ? x.Ident : x.Class);
-  });
+  }, kListCells);
   ACG_Slots->setCurrentCell(rows.empty() ? -1 : 0, 0);
   Update_Module_List();
 }
@@ -108,7 +108,7 @@ void TFEtherCATMaster_Slots::Update_Module_List() {
   FillGrid(ACG_Modules, 4, static_cast<int>(offers.size()), [&](int r, int c) {
     const TModuleForSlot& m = offers[static_cast<size_t>(r)];
     return c == 1 ? QString::number(r + 1) : Q(c == 2 ? m.Name : c == 3 ? m.ModuleIdent : m.ModuleClass);
-  });
+  }, kListCells);
   ACG_Modules->setCurrentCell(offers.empty() ? -1 : 0, 0);
 }
 
