@@ -158,5 +158,30 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < 3; ++i) std::printf("show, 100 slaves: %.1f ms\n", TimeShow(master));
   Save(&master, out, "ethercat_master_100");
+
+  // A small project confirmed with OK, kept in <png folder>/project for rez4410-cli ethercat-show.
+  {
+    const fs::path projects = ToPath(out) / "project";
+    fs::create_directories(projects);
+    CreateNewProject(projects, "Shown");
+    ctx.project.Open(projects, "Shown");
+    master.hide();
+    master.show();
+    fake.files.answers.push_back(FromPath(fs::path(REZ_TEST_DATA) / "ecwin" / "modular_window.xml"));
+    master.Btn_Add_EtherCAT_Slave->click();
+    master.EtherCAT_Devices->setCurrentCell(0, 1);
+    master.EtherCAT_DevicesClick();
+    master.EtherCAT_Devices->SetValue(6, 1, "1001");
+    master.EtherCAT_Devices->SetValue(7, 1, "left coupler");
+    for (TGrid* g : {master.ACG_EtherCATM_PD_Input, master.ACG_EtherCATM_PD_Output})
+      for (int r = 1; r < g->RowCount(); ++r) {
+        g->SetValue(5, r, QString::number(100 + r));
+        g->SetValue(6, r, "0");
+        g->SetValue(7, r, QStringLiteral("var%1").arg(r));
+      }
+    master.Btn_OK->click();
+    std::printf("OK %s: %s\n", master.result() == QDialog::Accepted ? "accepted" : "refused",
+                EtherCATMasterFile(ctx.project.folder).string().c_str());
+  }
   return 0;
 }

@@ -96,6 +96,7 @@ class TstEtherCAT : public QObject {
   void pdo_mapping_ok_without_changes_keeps_placements();
   void validation_messages_data();
   void validation_messages();
+  void grids_commit_when_focus_leaves();
   void ok_commits_open_editor_and_writes_file();
   void cancel_writes_nothing_and_show_reloads();
   void delete_and_move();
@@ -458,6 +459,23 @@ void TstEtherCAT::validation_messages() {
     QVERIFY(m.isVisible());
     QVERIFY(!fs::exists(EtherCATMasterFile(f.Project())));
   }
+}
+
+void TstEtherCAT::grids_commit_when_focus_leaves() {
+  Fixture f;
+  AddModular(f);
+  TFEtherCATMaster& m = *f.master;
+  QVERIFY(QTest::qWaitForWindowActive(&m));
+  TGrid* in = m.ACG_EtherCATM_PD_Input;
+  in->setFocus();
+  QCOMPARE(m.Ind_Server, 0);
+  in->SetValue(7, 1, "typed");
+  m.EtherCAT_Devices->setFocus();  // leaving the grid stores its cells into the slave
+  QCOMPARE(m.Ind_Server, -1);
+  QCOMPARE(m.DevList[0].PD_In_List.at(0).Entry_List.at(0).Mnemonic, std::string("typed"));
+  m.EtherCAT_Devices->SetValue(7, 1, "node");
+  in->setFocus();
+  QCOMPARE(m.DevList[0].Mnemonic, std::string("node"));
 }
 
 void TstEtherCAT::ok_commits_open_editor_and_writes_file() {
