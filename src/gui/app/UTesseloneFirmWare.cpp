@@ -6,12 +6,14 @@
 
 #include "core/app/Start_Program.h"
 #include "core/common/ProductInfo.h"
-#include "core/image/USaveBincc.h"
 #include "gui/app/UAbout.h"
 #include "gui/app/UNew_Project.h"
 #include "gui/app/UOpenConf.h"
 #include "gui/app/USoftOptions.h"
 #include "gui/app/UpdateCheck.h"
+#include "gui/opcua/UOPC_UA_Server_Access.h"
+#include "gui/params/UParGen.h"
+#include "gui/update/UBoot.h"
 
 namespace rez {
 
@@ -163,9 +165,12 @@ void TFTesseloneFirmWare::CreateDialogs() {
   FAbout = AddDialog(new TFAbout(ctx_, this));
   FSoftOptions = AddDialog(new TFSoftOptions(ctx_, this));
   FSoftOptions->onLanguageChanged = [this] { Change_Language(); };
-  // TFEtherCATMaster, TFEtherCATMaster_SelectDev, TFParGen, TFBoot, TFOPC_UA_Server_Access,
+  // TFEtherCATMaster, TFEtherCATMaster_SelectDev come here.
+  FParGen = AddDialog(new TFParGen(ctx_, this));
+  FBoot = AddDialog(new TFBoot(ctx_, this));
+  FOPC_UA_Server_Access = AddDialog(new TFOPC_UA_Server_Access(ctx_, this));
   // TFEtherCATMaster_Slots, TFEtherCATMaster_PDO_Mapping, TFEtherCATMaster_PDO_Map_Insert
-  // follow here, in this order, as they are built.
+  // follow here, in this order.
 }
 
 void TFTesseloneFirmWare::Set_Lang() {
@@ -258,12 +263,8 @@ void TFTesseloneFirmWare::Open_Project() {
 }
 
 void TFTesseloneFirmWare::Update_Device() {
-  // The image is built even when the update dialog is then cancelled.
-  if (auto error = BuildAndWriteImage(ctx_.project.folder)) {
-    ctx_.services.boxes->Error(QString::fromStdString(*error));
-    return;
-  }
-  if (FBoot) ctx_.services.modal->Run(*FBoot);
+  // Builds the image (even when the update dialog is then cancelled), then shows the dialog.
+  rez::Update_Device(ctx_, *FBoot);
 }
 
 void TFTesseloneFirmWare::Start_Program(const std::string& NomeSW, const std::string& Parameter, bool tipo) {

@@ -15,6 +15,8 @@
 
 namespace rez {
 
+class TFBoot;
+
 class TFNew_Project;
 class TFOpenConf;
 class TFAbout;
@@ -49,7 +51,7 @@ class TFTesseloneFirmWare : public QWidget {
   TRezDialog* FEtherCATMaster = nullptr;
   TRezDialog* FEtherCATMaster_SelectDev = nullptr;
   TRezDialog* FParGen = nullptr;
-  TRezDialog* FBoot = nullptr;
+  TFBoot* FBoot = nullptr;
   TRezDialog* FOPC_UA_Server_Access = nullptr;
   TRezDialog* FEtherCATMaster_Slots = nullptr;
   TRezDialog* FEtherCATMaster_PDO_Mapping = nullptr;

@@ -97,7 +97,10 @@ class TstApp : public QObject {
     QCOMPARE(w.L_Conf_2->text(), QString("Use Step1 to open or create new configuration"));
     QVERIFY(!w.Timer_Update->isActive());
     QCOMPARE(w.Timer_Update->interval(), 60000);
-    QCOMPARE(w.Dialogs().size(), size_t(4));
+    QStringList created;  // every dialog once, in the documented creation order
+    for (QDialog* d : w.Dialogs()) created << QString(d->metaObject()->className()).remove("rez::");
+    QCOMPARE(created, (QStringList{"TFNew_Project", "TFOpenConf", "TFAbout", "TFSoftOptions", "TFParGen", "TFBoot",
+                                   "TFOPC_UA_Server_Access"}));
 
     for (QPushButton* b : {w.Btn_Set_Communication, w.Btn_EtherCAT_Set_Access, w.Btn_OPC_UA_Server_Access,
                            w.Btn_Update_Device}) {
@@ -163,6 +166,17 @@ class TstApp : public QObject {
     QTest::mouseClick(w.Btn_Update_Device, Qt::LeftButton);
     QCOMPARE(sh.fake.boxes.Texts(), QStringList());
     QCOMPARE(banks(), 3);
+  }
+
+  void stepsOpenTheirEditorsWhenAProjectIsOpen() {
+    Shell sh;
+    sh.StoreSettings("Plant");
+    fs::create_directories(sh.Root() / "PROJECTS" / "Plant" / "bin");
+    auto& w = sh.Start();
+    for (QPushButton* b : {w.Btn_Set_Communication, w.Btn_OPC_UA_Server_Access, w.Btn_Update_Device})
+      QTest::mouseClick(b, Qt::LeftButton);
+    QCOMPARE(sh.fake.modal.runs, (QStringList{"TFParGen", "TFOPC_UA_Server_Access", "TFBoot"}));
+    QCOMPARE(sh.fake.boxes.Texts(), QStringList());
   }
 
   void newProjectRefusesBadNamesAndStaysOpen() {
