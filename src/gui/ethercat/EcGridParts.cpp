@@ -76,8 +76,12 @@ void FillGridCells(TGrid* grid, int columns, int rows, const std::function<QStri
   TSuspendedGrid pause(grid);
   const int shown = rows == 0 && atLeastOneRow ? 1 : rows;
   if (grid->indexWidget(grid->currentIndex())) grid->reset();  // an open editor belongs to the old rows
-  grid->setRowCount(0);
-  grid->setColumnCount(columns);
+  if (grid->columnCount() != columns) {
+    grid->setRowCount(0);
+    grid->setColumnCount(columns);
+  }
+  // Cells of rows that stay are rewritten in place: freeing and making tens of thousands of
+  // cells again costs more than the rewrite.
   grid->setRowCount(shown);
   auto has = [](const std::vector<int>& v, int c) { return std::find(v.begin(), v.end(), c) != v.end(); };
   std::vector<char> check(static_cast<size_t>(columns) + 1), locked(static_cast<size_t>(columns) + 1);
@@ -85,29 +89,32 @@ void FillGridCells(TGrid* grid, int columns, int rows, const std::function<QStri
     check[static_cast<size_t>(c)] = has(kinds.checkBoxes, c);
     locked[static_cast<size_t>(c)] = kinds.allReadOnly || has(kinds.readOnly, c) || rows == 0;
   }
-  // The view was told about the new rows above; the cells go in silently and it repaints once.
+  // The view was told about the rows above; the cells change silently and it repaints once.
   QAbstractItemModel* model = grid->model();
   const bool quiet = model->blockSignals(true);
   for (int r = 0; r < shown; ++r)
     for (int c = 1; c <= columns; ++c) {
-      auto* it = new QTableWidgetItem;
+      QTableWidgetItem* it = grid->item(r, c - 1);
+      const bool fresh = !it;
+      if (fresh) it = new QTableWidgetItem;
       Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
       const QString v = r < rows ? cell(r, c) : QString();
       if (check[static_cast<size_t>(c)]) {
         it->setCheckState(v == QLatin1String("Y") ? Qt::Checked : Qt::Unchecked);
+        if (!fresh) it->setText(QString());
         it->setTextAlignment(Qt::AlignCenter);
         if (!locked[static_cast<size_t>(c)]) f |= Qt::ItemIsUserCheckable;
       } else {
+        if (!fresh && it->data(Qt::CheckStateRole).isValid()) it->setData(Qt::CheckStateRole, QVariant());
         it->setText(v);
         it->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if (!locked[static_cast<size_t>(c)]) f |= Qt::ItemIsEditable;
       }
       it->setFlags(f);
-      grid->setItem(r, c - 1, it);
+      if (fresh) grid->setItem(r, c - 1, it);
     }
   model->blockSignals(quiet);
-  if (shown > 0)
-    emit model->dataChanged(model->index(0, 0), model->index(shown - 1, columns - 1));
+  if (shown > 0) emit model->dataChanged(model->index(0, 0), model->index(shown - 1, columns - 1));
 }
 
 void SetColumnsReadOnly(TGrid* grid, std::initializer_list<int> columns) {

@@ -162,6 +162,7 @@ int main(int argc, char** argv) {
   // A small project confirmed with OK, kept in <png folder>/project for rez4410-cli ethercat-show.
   {
     const fs::path projects = ToPath(out) / "project";
+    fs::remove_all(projects);  // a project left by an earlier run
     fs::create_directories(projects);
     CreateNewProject(projects, "Shown");
     ctx.project.Open(projects, "Shown");
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
         g->SetValue(7, r, QStringLiteral("var%1").arg(r));
       }
     master.Btn_OK->click();
+    for (const QString& t : fake.boxes.Texts()) std::printf("box: %s\n", qPrintable(t));
     std::printf("OK %s: %s\n", master.result() == QDialog::Accepted ? "accepted" : "refused",
                 EtherCATMasterFile(ctx.project.folder).string().c_str());
   }

@@ -99,6 +99,9 @@ class TstEtherCAT : public QObject {
   void grids_commit_when_focus_leaves();
   void ok_commits_open_editor_and_writes_file();
   void cancel_writes_nothing_and_show_reloads();
+  void unreadable_file_data();
+  void unreadable_file();
+  void slaves_that_cannot_be_loaded_are_reported();
   void delete_and_move();
   void language_change();
 };
@@ -194,6 +197,11 @@ void TstEtherCAT::import_with_missing_inforeference() {
   QCOMPARE(f.fake.boxes.shown.at(0).kind, TFakeMessageBoxes::KError);
   QVERIFY(f.master->DevList.empty());
   QVERIFY(fs::exists(f.EsiFiles() / "missing_inforef.xml"));  // the copy stays
+  // Picked where it already lies: used in place, the module file is not looked for.
+  f.fake.boxes.shown.clear();
+  f.Add(f.EsiFiles() / "missing_inforef.xml");
+  QVERIFY(f.Boxes().isEmpty());
+  QCOMPARE(f.master->DevList.size(), size_t(1));
 }
 
 namespace {
@@ -524,6 +532,62 @@ void TstEtherCAT::cancel_writes_nothing_and_show_reloads() {
   QCOMPARE(m.PC_ProcessData->isTabVisible(1), false);
   QCOMPARE(m.ACG_EtherCATM_COE_Object->RowCount(), 2);  // one empty row
   QCOMPARE(m.ACG_EtherCATM_COE_Object->Value(12, 1), QString("N"));
+  QVERIFY(m.EtherCAT_Devices->ReadOnly(6, 1));  // the empty row takes no entries
+  // The rows filled again over the empty one are editable where the engineer may type.
+  f.Add(f.Outside("modular_window.xml"));
+  f.SelectSlave(1);
+  QVERIFY(!m.EtherCAT_Devices->ReadOnly(1, 1));
+  QVERIFY(!m.EtherCAT_Devices->ReadOnly(6, 1));
+  QVERIFY(m.EtherCAT_Devices->ReadOnly(2, 1));
+  QVERIFY(!m.ACG_EtherCATM_COE_Object->ReadOnly(12, 1));
+  QVERIFY(m.ACG_EtherCATM_COE_Object->IsCheckBox(12, 1));
+  QVERIFY(m.ACG_EtherCATM_COE_Object->ReadOnly(4, 1));
+  QVERIFY(!m.ACG_EtherCATM_PD_Input->ReadOnly(5, 1));
+}
+
+void TstEtherCAT::unreadable_file_data() {
+  QTest::addColumn<bool>("startEmpty");
+  QTest::newRow("declined: the window closes") << false;
+  QTest::newRow("accepted: kept aside, empty list") << true;
+}
+
+void TstEtherCAT::unreadable_file() {
+  QFETCH(bool, startEmpty);
+  Fixture f;
+  const fs::path file = EtherCATMasterFile(f.Project());
+  const std::string broken = "<EtherCAT_Master><EtherCAT_List_Devices>";
+  std::ofstream(file, std::ios::binary) << broken;
+  f.fake.boxes.answers = {startEmpty ? TMessageBoxes::Yes : TMessageBoxes::No};
+  f.Show();
+  QCoreApplication::processEvents();
+  QCOMPARE(f.fake.boxes.shown.size(), size_t(1));
+  QCOMPARE(f.fake.boxes.shown.at(0).kind, TFakeMessageBoxes::KYesNo);
+  QVERIFY(f.Boxes().at(0).contains("EtherCAT_Master.xml"));
+  QCOMPARE(f.master->isVisible(), startEmpty);
+  fs::path aside = file;
+  aside += ".unreadable";
+  QCOMPARE(fs::exists(aside), startEmpty);
+  QCOMPARE(fs::exists(file), !startEmpty);
+  QVERIFY(f.master->DevList.empty());
+}
+
+void TstEtherCAT::slaves_that_cannot_be_loaded_are_reported() {
+  Fixture f;
+  AddModular(f);
+  f.master->EtherCAT_Devices->SetValue(6, 1, "1");
+  for (TGrid* g : {f.master->ACG_EtherCATM_PD_Input, f.master->ACG_EtherCATM_PD_Output})
+    for (int r = 1; r < g->RowCount(); ++r) {
+      g->SetValue(5, r, "0");
+      g->SetValue(6, r, "0");
+    }
+  f.master->Btn_OK->click();
+  QCOMPARE(f.master->result(), int(QDialog::Accepted));
+  fs::remove(f.EsiFiles() / "modular_window.xml");
+  f.Show();
+  QCOMPARE(f.fake.boxes.shown.size(), size_t(1));
+  QCOMPARE(f.fake.boxes.shown.at(0).kind, TFakeMessageBoxes::KWarning);
+  QVERIFY2(f.Boxes().at(0).startsWith("1 EtherCAT slave(s)"), qPrintable(f.Boxes().at(0)));
+  QVERIFY(f.master->DevList.empty());
 }
 
 void TstEtherCAT::delete_and_move() {
