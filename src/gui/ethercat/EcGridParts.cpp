@@ -1,12 +1,12 @@
 #include "gui/ethercat/EcGridParts.h"
 
 #include <QAbstractButton>
-#include <algorithm>
 #include <QEvent>
 #include <QHeaderView>
 #include <QStyleOptionHeader>
 #include <QStylePainter>
 #include <QTableView>
+#include <algorithm>
 
 namespace rez {
 namespace {
@@ -136,10 +136,14 @@ QString GridHint(const QStringList& hints, int col, int row) {
 QString MessageText(const TAppContext& ctx, const TEtherCATMessage& m) {
   if (m.Number == 0) return Q(m.FixedText);
   switch (m.ArgCount) {
-    case 0: return Msg(ctx, m.Number);
-    case 1: return MsgF(ctx, m.Number, {m.Args[0]});
-    case 2: return MsgF(ctx, m.Number, {m.Args[0], m.Args[1]});
-    default: return MsgF(ctx, m.Number, {m.Args[0], m.Args[1], m.Args[2]});
+    case 0:
+      return Msg(ctx, m.Number);
+    case 1:
+      return MsgF(ctx, m.Number, {m.Args[0]});
+    case 2:
+      return MsgF(ctx, m.Number, {m.Args[0], m.Args[1]});
+    default:
+      return MsgF(ctx, m.Number, {m.Args[0], m.Args[1], m.Args[2]});
   }
 }
 

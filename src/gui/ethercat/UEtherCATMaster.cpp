@@ -116,7 +116,8 @@ TFEtherCATMaster::TFEtherCATMaster(TAppContext& ctx, QWidget* parent)
     TS_PD_Output = new QWidget;
     ACG_EtherCATM_PD_Input = MakeGrid(TS_PD_Input, "ACG_EtherCATM_PD_Input", kPdCols);
     ACG_EtherCATM_PD_Output = MakeGrid(TS_PD_Output, "ACG_EtherCATM_PD_Output", kPdCols);
-    for (auto [page, grid] : {std::pair{TS_PD_Input, ACG_EtherCATM_PD_Input}, std::pair{TS_PD_Output, ACG_EtherCATM_PD_Output}}) {
+    for (auto [page, grid] :
+         {std::pair{TS_PD_Input, ACG_EtherCATM_PD_Input}, std::pair{TS_PD_Output, ACG_EtherCATM_PD_Output}}) {
       auto* pl = new QVBoxLayout(page);
       pl->setContentsMargins(0, 0, 0, 0);
       pl->addWidget(grid);
@@ -159,8 +160,10 @@ TFEtherCATMaster::TFEtherCATMaster(TAppContext& ctx, QWidget* parent)
   Connect(Btn_Move_Down, [this] { Btn_Move_DownClick(); });
   SetOkHandler([this] { Btn_OKClick(); });
 
-  connect(EtherCAT_Devices, &QTableWidget::cellClicked, this, [this] { Guard(&ctx_, [this] { EtherCAT_DevicesClick(); }); });
-  connect(EtherCAT_Devices, &QTableWidget::cellDoubleClicked, this, [this] { Guard(&ctx_, [this] { Slots_Config(); }); });
+  connect(EtherCAT_Devices, &QTableWidget::cellClicked, this,
+          [this] { Guard(&ctx_, [this] { EtherCAT_DevicesClick(); }); });
+  connect(EtherCAT_Devices, &QTableWidget::cellDoubleClicked, this,
+          [this] { Guard(&ctx_, [this] { Slots_Config(); }); });
   // Grids commit their edits when the focus leaves them (a cell editor inside counts as the grid).
   connect(qApp, &QApplication::focusChanged, this,
           [this](QWidget* old, QWidget* now) { Guard(&ctx_, [&] { FocusChanged(old, now); }); });
@@ -172,7 +175,8 @@ TFEtherCATMaster::TFEtherCATMaster(TAppContext& ctx, QWidget* parent)
 
 TFEtherCATMaster::~TFEtherCATMaster() = default;
 
-void TFEtherCATMaster::SetChildDialogs(TFEtherCATMaster_SelectDev* selectDev, TFEtherCATMaster_Slots* slotsDialog,
+void TFEtherCATMaster::SetChildDialogs(TFEtherCATMaster_SelectDev* selectDev,
+                                       TFEtherCATMaster_Slots* slotsDialog,
                                        TFEtherCATMaster_PDO_Mapping* pdoMapping,
                                        TFEtherCATMaster_PDO_Map_Insert* pdoMapInsert) {
   FSelectDev = selectDev;
@@ -192,9 +196,13 @@ void TFEtherCATMaster::Set_Lang() {
   L_CoE->setText(Msg(ctx_, 5306));
   PC_ProcessData->setTabText(0, Msg(ctx_, 5307));
   PC_ProcessData->setTabText(1, Msg(ctx_, 5308));
-  const std::pair<QPushButton*, int> buttons[] = {
-      {Btn_Add_EtherCAT_Slave, 5309}, {Btn_Delete_EtherCAT_Slave, 5311}, {Btn_Slots_Conf_EtherCAT_Slave, 5313},
-      {Btn_OK, 5315},  {Btn_Cancel, 5317}, {Btn_Move_Up, 5424}, {Btn_Move_Down, 5426}};
+  const std::pair<QPushButton*, int> buttons[] = {{Btn_Add_EtherCAT_Slave, 5309},
+                                                  {Btn_Delete_EtherCAT_Slave, 5311},
+                                                  {Btn_Slots_Conf_EtherCAT_Slave, 5313},
+                                                  {Btn_OK, 5315},
+                                                  {Btn_Cancel, 5317},
+                                                  {Btn_Move_Up, 5424},
+                                                  {Btn_Move_Down, 5426}};
   for (auto [b, n] : buttons) {
     b->setText(Msg(ctx_, n));
     b->setToolTip(Msg(ctx_, n + 1));
@@ -224,9 +232,9 @@ void TFEtherCATMaster::Set_Lang() {
 }
 
 QString TFEtherCATMaster::GridHint(const TGrid* grid, int col, int row) const {
-  const QStringList* hints = grid == EtherCAT_Devices          ? &ECATM_Dev
-                             : grid == ACG_EtherCATM_PD_Input  ? &ECATM_PD_In
-                             : grid == ACG_EtherCATM_PD_Output ? &ECATM_PD_Out
+  const QStringList* hints = grid == EtherCAT_Devices           ? &ECATM_Dev
+                             : grid == ACG_EtherCATM_PD_Input   ? &ECATM_PD_In
+                             : grid == ACG_EtherCATM_PD_Output  ? &ECATM_PD_Out
                              : grid == ACG_EtherCATM_COE_Object ? &ECATM_CoE
                                                                 : nullptr;
   return hints ? rez::GridHint(*hints, col, row) : QString();
@@ -242,7 +250,8 @@ int TFEtherCATMaster::SelectedRow() const {
 
 TESI_File* TFEtherCATMaster::SelectedSlave() {
   const int row = SelectedRow();
-  return row >= 1 && row <= static_cast<int>(DevList.size()) ? &DevList[static_cast<size_t>(row - 1)] : nullptr;
+  return row >= 1 && row <= static_cast<int>(DevList.size()) ? &DevList[static_cast<size_t>(row - 1)]
+                                                             : nullptr;
 }
 
 void TFEtherCATMaster::SelectRow(int row) {
@@ -259,7 +268,8 @@ bool TFEtherCATMaster::Reload() {
   Ind_Server = -1;
   shownSlave_ = -1;
   // An editor left open from the last show would write its stale text into the reloaded rows.
-  for (TGrid* g : {EtherCAT_Devices, ACG_EtherCATM_PD_Input, ACG_EtherCATM_PD_Output, ACG_EtherCATM_COE_Object})
+  for (TGrid* g :
+       {EtherCAT_Devices, ACG_EtherCATM_PD_Input, ACG_EtherCATM_PD_Output, ACG_EtherCATM_COE_Object})
     if (g->indexWidget(g->currentIndex())) g->reset();
   Clear_Configuration(DevList);
   const std::filesystem::path folder = ProjectFolder();
@@ -278,8 +288,7 @@ bool TFEtherCATMaster::Reload() {
       }
       Clear_Configuration(DevList);
     } else if (load.dropped > 0) {
-      pendingWarning_ = std::to_string(load.dropped) +
-                        " EtherCAT slave(s) of " + kEtherCATMasterFileName +
+      pendingWarning_ = std::to_string(load.dropped) + " EtherCAT slave(s) of " + kEtherCATMasterFileName +
                         " could not be loaded (ESI file missing or unreadable in " + kESIFilesFolderName +
                         "). OK will save the list without them.";
     }
@@ -340,20 +349,24 @@ void TFEtherCATMaster::Show_Devices() {
   std::vector<TSlaveRow> rows;
   rows.reserve(DevList.size());
   for (const TESI_File& s : DevList) rows.push_back(SlaveRow(s));
-  FillGrid(EtherCAT_Devices, kDevCols, static_cast<int>(rows.size()), [&](int r, int c) {
-    const TSlaveRow& x = rows[static_cast<size_t>(r)];
-    const std::string* v[] = {&x.Enable, &x.DeviceName, &x.VendorName, &x.ProductCode,
-                              &x.RevisionNumber, &x.NodeAddress, &x.Mnemonic};
-    return Q(*v[c - 1]);
-  }, TFillColumns{{1}, {2, 3, 4, 5}});
+  FillGrid(
+      EtherCAT_Devices, kDevCols, static_cast<int>(rows.size()),
+      [&](int r, int c) {
+        const TSlaveRow& x = rows[static_cast<size_t>(r)];
+        const std::string* v[] = {&x.Enable,         &x.DeviceName,  &x.VendorName, &x.ProductCode,
+                                  &x.RevisionNumber, &x.NodeAddress, &x.Mnemonic};
+        return Q(*v[c - 1]);
+      },
+      TFillColumns{{1}, {2, 3, 4, 5}});
   if (keep >= 0 && keep < static_cast<int>(DevList.size()))
     EtherCAT_Devices->setCurrentCell(keep, std::max(0, EtherCAT_Devices->currentColumn()));
 }
 
 void TFEtherCATMaster::Show_ProcessData() {
   TESI_File* slave = SelectedSlave();
-  const bool valid = slave && slave->EtherCATInfo && slave->EtherCATInfo->Descriptions && slave->DeviceIndex >= 0 &&
-                     static_cast<size_t>(slave->DeviceIndex) < slave->EtherCATInfo->Descriptions->Devices.size();
+  const bool valid =
+      slave && slave->EtherCATInfo && slave->EtherCATInfo->Descriptions && slave->DeviceIndex >= 0 &&
+      static_cast<size_t>(slave->DeviceIndex) < slave->EtherCATInfo->Descriptions->Devices.size();
   Ind_Server = -1;
   shownSlave_ = valid ? SelectedRow() - 1 : -1;
   bool visible[2] = {false, false};
@@ -362,11 +375,15 @@ void TFEtherCATMaster::Show_ProcessData() {
     std::vector<TProcessDataRow> rows;
     if (valid) rows = ProcessDataRows(*slave, input);
     visible[input ? 0 : 1] = !rows.empty();
-    FillGrid(grid, kPdCols, static_cast<int>(rows.size()), [&](int r, int c) {
-      const TProcessDataRow& x = rows[static_cast<size_t>(r)];
-      const std::string* v[] = {&x.Slot, &x.Name, &x.Type, &x.Length, &x.Position, &x.StartBit, &x.Mnemonic};
-      return Q(*v[c - 1]);
-    }, TFillColumns{{}, {1, 2, 3, 4}});
+    FillGrid(
+        grid, kPdCols, static_cast<int>(rows.size()),
+        [&](int r, int c) {
+          const TProcessDataRow& x = rows[static_cast<size_t>(r)];
+          const std::string* v[] = {&x.Slot,     &x.Name,     &x.Type,    &x.Length,
+                                    &x.Position, &x.StartBit, &x.Mnemonic};
+          return Q(*v[c - 1]);
+        },
+        TFillColumns{{}, {1, 2, 3, 4}});
   }
   const bool wasOutput = PC_ProcessData->currentWidget() == TS_PD_Output;
   PC_ProcessData->setTabVisible(0, visible[0]);
@@ -382,27 +399,46 @@ void TFEtherCATMaster::Show_CoE() {
   const std::vector<TCOE_Object> none;
   const std::vector<TCOE_Object>& list = slave ? slave->COE_Objects_List : none;
   auto yn = [](bool b) { return b ? QStringLiteral("Y") : QStringLiteral("N"); };
-  FillGrid(ACG_EtherCATM_COE_Object, kCoECols, static_cast<int>(list.size()), [&](int r, int c) {
-    const TCOE_Object& o = list[static_cast<size_t>(r)];
-    switch (c) {
-      case 1: return yn(o.Enable);
-      case 2: return Q(o.Index_);
-      case 3: return Q(o.SubIndex);
-      case 4: return Q(o.Name);
-      case 5: return Q(o.BitLength);
-      case 6: return Q(o.Access);
-      case 7: return Q(o.PositionRead);
-      case 8: return Q(o.BitAddressRead);
-      case 9: return Q(o.TimeRead);
-      case 10: return Q(o.PositionWrite);
-      case 11: return Q(o.BitAddressWrite);
-      case 12: return yn(o.OnChangeWrite);
-      case 13: return yn(o.OnCMDWrite);
-      case 14: return yn(o.OnTimerWrite);
-      case 15: return Q(o.TimeWrite);
-      default: return Q(o.Mnemonic);
-    }
-  }, TFillColumns{{1, 12, 13, 14}, {2, 3, 4, 5, 6}});
+  FillGrid(
+      ACG_EtherCATM_COE_Object, kCoECols, static_cast<int>(list.size()),
+      [&](int r, int c) {
+        const TCOE_Object& o = list[static_cast<size_t>(r)];
+        switch (c) {
+          case 1:
+            return yn(o.Enable);
+          case 2:
+            return Q(o.Index_);
+          case 3:
+            return Q(o.SubIndex);
+          case 4:
+            return Q(o.Name);
+          case 5:
+            return Q(o.BitLength);
+          case 6:
+            return Q(o.Access);
+          case 7:
+            return Q(o.PositionRead);
+          case 8:
+            return Q(o.BitAddressRead);
+          case 9:
+            return Q(o.TimeRead);
+          case 10:
+            return Q(o.PositionWrite);
+          case 11:
+            return Q(o.BitAddressWrite);
+          case 12:
+            return yn(o.OnChangeWrite);
+          case 13:
+            return yn(o.OnCMDWrite);
+          case 14:
+            return yn(o.OnTimerWrite);
+          case 15:
+            return Q(o.TimeWrite);
+          default:
+            return Q(o.Mnemonic);
+        }
+      },
+      TFillColumns{{1, 12, 13, 14}, {2, 3, 4, 5, 6}});
 }
 
 void TFEtherCATMaster::Show_Button() {
@@ -435,11 +471,13 @@ void SaveProcessData(TESI_File& slave, bool input, const TGrid* grid) {
 }  // namespace
 
 void TFEtherCATMaster::Save_Process_Data_Input() {
-  if (shownSlave_ >= 0) SaveProcessData(DevList[static_cast<size_t>(shownSlave_)], true, ACG_EtherCATM_PD_Input);
+  if (shownSlave_ >= 0)
+    SaveProcessData(DevList[static_cast<size_t>(shownSlave_)], true, ACG_EtherCATM_PD_Input);
 }
 
 void TFEtherCATMaster::Save_Process_Data_Output() {
-  if (shownSlave_ >= 0) SaveProcessData(DevList[static_cast<size_t>(shownSlave_)], false, ACG_EtherCATM_PD_Output);
+  if (shownSlave_ >= 0)
+    SaveProcessData(DevList[static_cast<size_t>(shownSlave_)], false, ACG_EtherCATM_PD_Output);
 }
 
 void TFEtherCATMaster::Save_CoE() {
@@ -466,7 +504,8 @@ void TFEtherCATMaster::Save_CoE() {
 }
 
 void TFEtherCATMaster::Commit_Grids() {
-  for (TGrid* g : {EtherCAT_Devices, ACG_EtherCATM_PD_Input, ACG_EtherCATM_PD_Output, ACG_EtherCATM_COE_Object})
+  for (TGrid* g :
+       {EtherCAT_Devices, ACG_EtherCATM_PD_Input, ACG_EtherCATM_PD_Output, ACG_EtherCATM_COE_Object})
     CommitOpenEditor(g);
   EtherCAT_DevicesExit();
   // The process-data and CoE grids show shownSlave_ and nothing else: writing them back is

@@ -50,7 +50,8 @@ class TFEtherCATMaster : public TRezDialog {
   // The child windows, created by the main window after this one; not owned. Also gives the
   // PDO mapping window its insertion window.
   void SetChildDialogs(TFEtherCATMaster_SelectDev* selectDev, TFEtherCATMaster_Slots* slotsDialog,
-                       TFEtherCATMaster_PDO_Mapping* pdoMapping, TFEtherCATMaster_PDO_Map_Insert* pdoMapInsert);
+                       TFEtherCATMaster_PDO_Mapping* pdoMapping,
+                       TFEtherCATMaster_PDO_Map_Insert* pdoMapInsert);
 
   void Set_Lang() override;
   void FormShow() override;
@@ -98,8 +99,8 @@ class TFEtherCATMaster : public TRezDialog {
   TGrid* ACG_EtherCATM_PD_Input;
   TGrid* ACG_EtherCATM_PD_Output;
   TGrid* ACG_EtherCATM_COE_Object;
-  QTabWidget* PC_EtherCAT;       // "Process Data", "CoE Object"
-  QTabWidget* PC_ProcessData;    // "Process Data Input", "Process Data Output"
+  QTabWidget* PC_EtherCAT;     // "Process Data", "CoE Object"
+  QTabWidget* PC_ProcessData;  // "Process Data Input", "Process Data Output"
   QWidget* TS_ProcessData;
   QWidget* TS_CoE;
   QWidget* TS_PD_Input;

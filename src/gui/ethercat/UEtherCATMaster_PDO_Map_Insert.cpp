@@ -30,21 +30,30 @@ void TFEtherCATMaster_PDO_Map_Insert::Set_Lang() {
   Btn_OK->setToolTip(Msg(ctx_, 5803));
   Btn_Cancel->setText(Msg(ctx_, 5804));
   Btn_Cancel->setToolTip(Msg(ctx_, 5805));
-  SetHeaders(ACG_PDO_Insert, {Msg(ctx_, 5806), Msg(ctx_, 5807), Msg(ctx_, 5808), Msg(ctx_, 5809), Msg(ctx_, 5810)},
-             {});
+  SetHeaders(ACG_PDO_Insert,
+             {Msg(ctx_, 5806), Msg(ctx_, 5807), Msg(ctx_, 5808), Msg(ctx_, 5809), Msg(ctx_, 5810)}, {});
 }
 
-void TFEtherCATMaster_PDO_Map_Insert::SetCandidates(const std::vector<std::shared_ptr<const TPDOMapVar>>& candidates) {
-  FillGrid(ACG_PDO_Insert, 5, static_cast<int>(candidates.size()), [&](int r, int c) {
-    const TPDOMapVar& v = *candidates[static_cast<size_t>(r)];
-    switch (c) {
-      case 1: return Q(v.Name);
-      case 2: return Q(v.Index_);
-      case 3: return Q(v.SubIndex);
-      case 4: return Q(v.BitSize);
-      default: return Q(v.DataType);
-    }
-  }, kListCells);
+void TFEtherCATMaster_PDO_Map_Insert::SetCandidates(
+    const std::vector<std::shared_ptr<const TPDOMapVar>>& candidates) {
+  FillGrid(
+      ACG_PDO_Insert, 5, static_cast<int>(candidates.size()),
+      [&](int r, int c) {
+        const TPDOMapVar& v = *candidates[static_cast<size_t>(r)];
+        switch (c) {
+          case 1:
+            return Q(v.Name);
+          case 2:
+            return Q(v.Index_);
+          case 3:
+            return Q(v.SubIndex);
+          case 4:
+            return Q(v.BitSize);
+          default:
+            return Q(v.DataType);
+        }
+      },
+      kListCells);
   ACG_PDO_Insert->setCurrentCell(candidates.empty() ? -1 : 0, 0);
 }
 

@@ -70,19 +70,24 @@ void TFEtherCATMaster_PDO_Mapping::Set_Lang() {
   Btn_DeletePDO->setText(Msg(ctx_, 5708));
   Btn_DeletePDO->setToolTip(Msg(ctx_, 5709));
   SetHeaders(ACG_PDO_Map, {Msg(ctx_, 5710), Msg(ctx_, 5711), Msg(ctx_, 5712), Msg(ctx_, 5713)}, {});
-  SetHeaders(ACG_Desc_PDO, {Msg(ctx_, 5718), Msg(ctx_, 5719), Msg(ctx_, 5720), Msg(ctx_, 5721), Msg(ctx_, 5722)}, {});
+  SetHeaders(ACG_Desc_PDO,
+             {Msg(ctx_, 5718), Msg(ctx_, 5719), Msg(ctx_, 5720), Msg(ctx_, 5721), Msg(ctx_, 5722)}, {});
 }
 
 void TFEtherCATMaster_PDO_Mapping::FormShow() {
   shownPdo_ = -1;
-  FillGrid(ACG_Desc_PDO, 5, 0, [](int, int) { return QString(); }, kListCells);
+  FillGrid(
+      ACG_Desc_PDO, 5, 0, [](int, int) { return QString(); }, kListCells);
   Btn_AddPDO->setEnabled(false);
   Btn_DeletePDO->setEnabled(false);
   const std::vector<TPdoMapRow> rows = Device ? PDO_Map_Rows(*Device) : std::vector<TPdoMapRow>{};
-  FillGrid(ACG_PDO_Map, 4, static_cast<int>(rows.size()), [&](int r, int c) {
-    const TPdoMapRow& p = rows[static_cast<size_t>(r)];
-    return Q(c == 1 ? p.Selected : c == 2 ? p.Name : c == 3 ? p.IO : p.Editable);
-  }, TFillColumns{{1}, {2, 3, 4}});  // only the selection cell of a real PDO row can change
+  FillGrid(
+      ACG_PDO_Map, 4, static_cast<int>(rows.size()),
+      [&](int r, int c) {
+        const TPdoMapRow& p = rows[static_cast<size_t>(r)];
+        return Q(c == 1 ? p.Selected : c == 2 ? p.Name : c == 3 ? p.IO : p.Editable);
+      },
+      TFillColumns{{1}, {2, 3, 4}});  // only the selection cell of a real PDO row can change
   ACG_PDO_Map->setCurrentCell(-1, -1);
 }
 
@@ -101,21 +106,30 @@ void TFEtherCATMaster_PDO_Mapping::Show_Data_PDO(int index) {
   Btn_DeletePDO->setEnabled(false);
   shownPdo_ = -1;
   if (!Device || index < 0 || index >= PdoCount(*Device)) {
-    FillGrid(ACG_Desc_PDO, 5, 0, [](int, int) { return QString(); }, kListCells);
+    FillGrid(
+        ACG_Desc_PDO, 5, 0, [](int, int) { return QString(); }, kListCells);
     return;
   }
   shownPdo_ = index;
   const std::vector<TPdoEntryRow> rows = rez::Show_Data_PDO(*Device, index);
-  FillGrid(ACG_Desc_PDO, 5, static_cast<int>(rows.size()), [&](int r, int c) {
-    const TPdoEntryRow& e = rows[static_cast<size_t>(r)];
-    switch (c) {
-      case 1: return Q(e.Name);
-      case 2: return Q(e.Index);
-      case 3: return Q(e.SubIndex);
-      case 4: return Q(e.BitLen);
-      default: return Q(e.DataType);
-    }
-  }, kListCells);
+  FillGrid(
+      ACG_Desc_PDO, 5, static_cast<int>(rows.size()),
+      [&](int r, int c) {
+        const TPdoEntryRow& e = rows[static_cast<size_t>(r)];
+        switch (c) {
+          case 1:
+            return Q(e.Name);
+          case 2:
+            return Q(e.Index);
+          case 3:
+            return Q(e.SubIndex);
+          case 4:
+            return Q(e.BitLen);
+          default:
+            return Q(e.DataType);
+        }
+      },
+      kListCells);
   const bool editable = PdoEditable(*Device, index);
   Btn_AddPDO->setEnabled(editable);
   Btn_DeletePDO->setEnabled(editable);

@@ -34,15 +34,22 @@ void TFEtherCATMaster_SelectDev::Set_Lang() {
 }
 
 void TFEtherCATMaster_SelectDev::SetDevices(const std::vector<TDeviceChoiceRow>& rows) {
-  FillGrid(ACG, 4, static_cast<int>(rows.size()), [&](int r, int c) {
-    const TDeviceChoiceRow& d = rows[static_cast<size_t>(r)];
-    switch (c) {
-      case 1: return Q(d.DeviceName);
-      case 2: return Q(d.VendorName);
-      case 3: return Q(d.ProductCode);
-      default: return Q(d.RevisionNumber);
-    }
-  }, kListCells);
+  FillGrid(
+      ACG, 4, static_cast<int>(rows.size()),
+      [&](int r, int c) {
+        const TDeviceChoiceRow& d = rows[static_cast<size_t>(r)];
+        switch (c) {
+          case 1:
+            return Q(d.DeviceName);
+          case 2:
+            return Q(d.VendorName);
+          case 3:
+            return Q(d.ProductCode);
+          default:
+            return Q(d.RevisionNumber);
+        }
+      },
+      kListCells);
   ACG->setCurrentCell(rows.empty() ? -1 : 0, 0);
 }
 

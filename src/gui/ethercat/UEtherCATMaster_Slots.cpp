@@ -72,10 +72,12 @@ void TFEtherCATMaster_Slots::Set_Lang() {
   L_Slots->setText(Msg(ctx_, 5610));
   L_Modules->setText(Msg(ctx_, 5611));
   // The identity columns keep their fixed headers in every language.
-  SetHeaders(ACG_Slots, {Msg(ctx_, 5612), Msg(ctx_, 5613), QStringLiteral("Module Ident"), QStringLiteral("Module Class")},
-             {});
-  SetHeaders(ACG_Modules, {Msg(ctx_, 5614), Msg(ctx_, 5615), QStringLiteral("Module Ident"), QStringLiteral("Module Class")},
-             {});
+  SetHeaders(
+      ACG_Slots,
+      {Msg(ctx_, 5612), Msg(ctx_, 5613), QStringLiteral("Module Ident"), QStringLiteral("Module Class")}, {});
+  SetHeaders(
+      ACG_Modules,
+      {Msg(ctx_, 5614), Msg(ctx_, 5615), QStringLiteral("Module Ident"), QStringLiteral("Module Class")}, {});
 }
 
 const std::vector<TSlot_Def>& TFEtherCATMaster_Slots::CS_List() const {
@@ -85,17 +87,22 @@ const std::vector<TSlot_Def>& TFEtherCATMaster_Slots::CS_List() const {
 
 void TFEtherCATMaster_Slots::FormShow() {
   editor_.reset();
-  FillGrid(ACG_Modules, 4, 0, [](int, int) { return QString(); }, kListCells);
+  FillGrid(
+      ACG_Modules, 4, 0, [](int, int) { return QString(); }, kListCells);
   if (!ESIFile) {
-    FillGrid(ACG_Slots, 4, 0, [](int, int) { return QString(); }, kListCells);
+    FillGrid(
+        ACG_Slots, 4, 0, [](int, int) { return QString(); }, kListCells);
     return;
   }
   editor_.emplace(*ESIFile);
   const std::vector<TSlotsEditor::Row> rows = editor_->SlotRows();
-  FillGrid(ACG_Slots, 4, static_cast<int>(rows.size()), [&](int r, int c) {
-    const TSlotsEditor::Row& x = rows[static_cast<size_t>(r)];
-    return Q(c == 1 ? x.Slot : c == 2 ? x.Module : c == 3 ? x.Ident : x.Class);
-  }, kListCells);
+  FillGrid(
+      ACG_Slots, 4, static_cast<int>(rows.size()),
+      [&](int r, int c) {
+        const TSlotsEditor::Row& x = rows[static_cast<size_t>(r)];
+        return Q(c == 1 ? x.Slot : c == 2 ? x.Module : c == 3 ? x.Ident : x.Class);
+      },
+      kListCells);
   ACG_Slots->setCurrentCell(rows.empty() ? -1 : 0, 0);
   Update_Module_List();
 }
@@ -105,10 +112,13 @@ void TFEtherCATMaster_Slots::ACG_SlotsClickCell(int) { Update_Module_List(); }
 void TFEtherCATMaster_Slots::Update_Module_List() {
   if (!editor_ || ACG_Slots->currentRow() < 0) return;
   const std::vector<TModuleForSlot>& offers = editor_->Offers(ACG_Slots->CurrentRow());
-  FillGrid(ACG_Modules, 4, static_cast<int>(offers.size()), [&](int r, int c) {
-    const TModuleForSlot& m = offers[static_cast<size_t>(r)];
-    return c == 1 ? QString::number(r + 1) : Q(c == 2 ? m.Name : c == 3 ? m.ModuleIdent : m.ModuleClass);
-  }, kListCells);
+  FillGrid(
+      ACG_Modules, 4, static_cast<int>(offers.size()),
+      [&](int r, int c) {
+        const TModuleForSlot& m = offers[static_cast<size_t>(r)];
+        return c == 1 ? QString::number(r + 1) : Q(c == 2 ? m.Name : c == 3 ? m.ModuleIdent : m.ModuleClass);
+      },
+      kListCells);
   ACG_Modules->setCurrentCell(offers.empty() ? -1 : 0, 0);
 }
 

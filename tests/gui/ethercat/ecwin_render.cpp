@@ -83,10 +83,12 @@ int main(int argc, char** argv) {
     std::printf("could not add %s\n", largest.string().c_str());
     return 1;
   }
-  std::printf("add %s: %.1f ms, %zu entries (process data + CoE objects)\n", largest.filename().string().c_str(),
-              addMs, Entries(master.DevList[0]));
-  if (auto err = Save_Configuration(master.DevList, ctx.project.folder)) std::printf("save failed: %s\n", err->c_str());
-  for (int i = 0; i < 3; ++i) std::printf("show, 1 slave (%s): %.1f ms\n", largest.filename().string().c_str(), TimeShow(master));
+  std::printf("add %s: %.1f ms, %zu entries (process data + CoE objects)\n",
+              largest.filename().string().c_str(), addMs, Entries(master.DevList[0]));
+  if (auto err = Save_Configuration(master.DevList, ctx.project.folder))
+    std::printf("save failed: %s\n", err->c_str());
+  for (int i = 0; i < 3; ++i)
+    std::printf("show, 1 slave (%s): %.1f ms\n", largest.filename().string().c_str(), TimeShow(master));
   master.PC_EtherCAT->setCurrentWidget(master.TS_CoE);
   Save(&master, out, "ethercat_master_coe");
   master.PC_EtherCAT->setCurrentWidget(master.TS_ProcessData);
@@ -100,14 +102,16 @@ int main(int argc, char** argv) {
   pdoMap.ACG_PDO_Map->setCurrentCell(0, 1);
   pdoMap.ACG_PDO_MapClickCell(1);
   Save(&pdoMap, out, "ethercat_pdo_mapping");
-  std::vector<std::shared_ptr<const TPDOMapVar>> candidates(big.List_In_Elemnts_PDO.begin(), big.List_In_Elemnts_PDO.end());
+  std::vector<std::shared_ptr<const TPDOMapVar>> candidates(big.List_In_Elemnts_PDO.begin(),
+                                                            big.List_In_Elemnts_PDO.end());
   insert.SetCandidates(candidates);
   Save(&insert, out, "ethercat_pdo_map_insert");
   PDO_Mapping_Cancel(big);
   pdoMap.Device = nullptr;
 
   // A modular slave for the master and slot windows, added next to the big one.
-  fake.modal.SetScript("TFEtherCATMaster_SelectDev", [](QDialog& d) { static_cast<TFEtherCATMaster_SelectDev&>(d).Btn_OK->click(); });
+  fake.modal.SetScript("TFEtherCATMaster_SelectDev",
+                       [](QDialog& d) { static_cast<TFEtherCATMaster_SelectDev&>(d).Btn_OK->click(); });
   fake.files.answers.push_back(FromPath(esi / "INOVANCE_GL20_RTU_ECT32_3.1.2.0.xml"));
   master.Btn_Add_EtherCAT_Slave->click();
   master.EtherCAT_Devices->setCurrentCell(static_cast<int>(master.DevList.size()) - 1, 1);
@@ -139,21 +143,25 @@ int main(int argc, char** argv) {
   {
     TDevList list;
     ESI_DecodeCache cache;
-    const std::pair<const char*, int> kinds[] = {{"Beckhoff EL1xxx.xml", 5}, {"Beckhoff EL7xxx.xml", 3}, {"Beckhoff EL9xxx.xml", 2}};
+    const std::pair<const char*, int> kinds[] = {
+        {"Beckhoff EL1xxx.xml", 5}, {"Beckhoff EL7xxx.xml", 3}, {"Beckhoff EL9xxx.xml", 2}};
     for (auto [file, device] : kinds)
-      fs::copy_file(esi / file, ESIFilesFolder(ctx.project.folder) / file, fs::copy_options::overwrite_existing);
+      fs::copy_file(esi / file, ESIFilesFolder(ctx.project.folder) / file,
+                    fs::copy_options::overwrite_existing);
     size_t entries = 0;
     for (int i = 0; i < 100; ++i) {
       auto [file, device] = kinds[i % 3];
       TESI_File s;
-      s.SetDecodedESI(cache.Get(ESIFilesFolder(ctx.project.folder) / file, ESIFilesFolder(ctx.project.folder)), file);
+      s.SetDecodedESI(
+          cache.Get(ESIFilesFolder(ctx.project.folder) / file, ESIFilesFolder(ctx.project.folder)), file);
       s.DeviceIndex = device;
       s.PrepareDevice();
       s.NodeAddress = std::to_string(i + 1);
       entries += Entries(s);
       list.push_back(std::move(s));
     }
-    if (auto err = Save_Configuration(list, ctx.project.folder)) std::printf("save failed: %s\n", err->c_str());
+    if (auto err = Save_Configuration(list, ctx.project.folder))
+      std::printf("save failed: %s\n", err->c_str());
     std::printf("100-slave project: %zu entries in all\n", entries);
   }
   for (int i = 0; i < 3; ++i) std::printf("show, 100 slaves: %.1f ms\n", TimeShow(master));

@@ -49,7 +49,8 @@ struct Fixture {
     master->SetChildDialogs(selectDev.get(), slots_.get(), pdoMap.get(), insert.get());
   }
   ~Fixture() {
-    for (QDialog* d : std::initializer_list<QDialog*>{master.get(), selectDev.get(), slots_.get(), pdoMap.get(), insert.get()})
+    for (QDialog* d : std::initializer_list<QDialog*>{master.get(), selectDev.get(), slots_.get(),
+                                                      pdoMap.get(), insert.get()})
       d->hide();
   }
   fs::path Project() const { return ctx.project.folder; }
@@ -121,7 +122,8 @@ void TstEtherCAT::texts_and_layout() {
   QCOMPARE(CornerCaption(m.EtherCAT_Devices), QString("N"));
   QCOMPARE(m.EtherCAT_Devices->Header(6), QString("Node Address"));
   QCOMPARE(m.EtherCAT_Devices->HeaderHint(6), QString("Insert the Node Address of EtherCAT Slave"));
-  QCOMPARE(m.ACG_EtherCATM_PD_Output->HeaderHint(5), QString("Insert the Position where read the data in internal array"));
+  QCOMPARE(m.ACG_EtherCATM_PD_Output->HeaderHint(5),
+           QString("Insert the Position where read the data in internal array"));
   QCOMPARE(m.ACG_EtherCATM_COE_Object->Header(16), QString("Mnemonic"));
   QCOMPARE(m.ACG_EtherCATM_COE_Object->HeaderHint(16), QString("Insert a Description of CoE Object"));
   // GridHint: header cells of columns from 1 only.
@@ -243,8 +245,9 @@ void TstEtherCAT::slots_place_and_clear_renumber_process_data() {
   QStringList slotCol = f.Column(m.ACG_EtherCATM_PD_Input, 1);
   QCOMPARE(slotCol.count("Slot"), 4);
   QCOMPARE(m.ACG_EtherCATM_PD_Input->RowCount() - 1, 1 + 4);
-  QCOMPARE(m.ACG_EtherCATM_PD_Input->verticalHeaderItem(4) ? m.ACG_EtherCATM_PD_Input->verticalHeaderItem(4)->text()
-                                                           : m.ACG_EtherCATM_PD_Input->model()->headerData(4, Qt::Vertical).toString(),
+  QCOMPARE(m.ACG_EtherCATM_PD_Input->verticalHeaderItem(4)
+               ? m.ACG_EtherCATM_PD_Input->verticalHeaderItem(4)->text()
+               : m.ACG_EtherCATM_PD_Input->model()->headerData(4, Qt::Vertical).toString(),
            QString("5"));
 
   // Clear the first instance: its two rows go, the rows after it move up.
@@ -294,7 +297,8 @@ void TstEtherCAT::slots_minimum_instances_and_refusals() {
   QCOMPARE(f.fake.boxes.shown.at(0).kind, TFakeMessageBoxes::KWarning);
   const fs::path simple = kEsi / "SMC EX260-SECx_V11.xml";
   if (fs::exists(simple)) {
-    f.fake.modal.SetScript("TFEtherCATMaster_SelectDev", [](QDialog& d) { static_cast<TFEtherCATMaster_SelectDev&>(d).Btn_OK->click(); });
+    f.fake.modal.SetScript("TFEtherCATMaster_SelectDev",
+                           [](QDialog& d) { static_cast<TFEtherCATMaster_SelectDev&>(d).Btn_OK->click(); });
     f.Add(simple);
     QCOMPARE(m.DevList.size(), size_t(2));
     f.SelectSlave(2);
@@ -318,7 +322,9 @@ void ClickPdo(TFEtherCATMaster_PDO_Mapping& p, int row) {
   p.ACG_PDO_Map->setCurrentCell(row - 1, 1);
   p.ACG_PDO_MapClickCell(row);
 }
-void SetChecked(TGrid* g, int row, bool on) { g->item(row - 1, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked); }
+void SetChecked(TGrid* g, int row, bool on) {
+  g->item(row - 1, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
 }  // namespace
 
 void TstEtherCAT::pdo_mapping_rules_and_ok() {
@@ -327,34 +333,37 @@ void TstEtherCAT::pdo_mapping_rules_and_ok() {
   TFEtherCATMaster& m = *f.master;
   QStringList pdoNames, ioCol, editable, descAfterRemove, descAfterAdd, offered;
   bool fixedButtons = true;
-  ScriptPdoMap(f, [&](TFEtherCATMaster_PDO_Mapping& p) {
-    TGrid* g = p.ACG_PDO_Map;
-    pdoNames = f.Column(g, 2);
-    ioCol = f.Column(g, 3);
-    editable = f.Column(g, 4);
-    QCOMPARE(f.Column(g, 1), (QStringList{"Y", "N", "N", "N", "Y"}));
-    ClickPdo(p, 1);  // the fixed status PDO
-    fixedButtons = p.Btn_AddPDO->isEnabled() || p.Btn_DeletePDO->isEnabled();
-    SetChecked(g, 2, true);  // OptA: accepted
-    QCOMPARE(g->Value(1, 2), QString("Y"));
-    SetChecked(g, 3, true);  // OptB: OptA excludes it
-    QCOMPARE(g->Value(1, 3), QString("N"));
-    SetChecked(g, 4, true);  // OptC: #x6001:1 is used by OptA
-    QCOMPARE(g->Value(1, 4), QString("N"));
-    ClickPdo(p, 2);
-    QVERIFY(p.Btn_DeletePDO->isEnabled());
-    p.ACG_Desc_PDO->setCurrentCell(1, 0);  // E2
-    p.Btn_DeletePDO->click();
-    descAfterRemove = f.Column(p.ACG_Desc_PDO, 1);
-    f.fake.modal.SetScript("TFEtherCATMaster_PDO_Map_Insert", [&](QDialog& d) {
-      auto& ins = static_cast<TFEtherCATMaster_PDO_Map_Insert&>(d);
-      offered = f.Column(ins.ACG_PDO_Insert, 1);
-      ins.ACG_PDO_Insert->setCurrentCell(0, 0);
-      ins.Btn_OK->click();
-    });
-    p.Btn_AddPDO->click();
-    descAfterAdd = f.Column(p.ACG_Desc_PDO, 1);
-  }, true);
+  ScriptPdoMap(
+      f,
+      [&](TFEtherCATMaster_PDO_Mapping& p) {
+        TGrid* g = p.ACG_PDO_Map;
+        pdoNames = f.Column(g, 2);
+        ioCol = f.Column(g, 3);
+        editable = f.Column(g, 4);
+        QCOMPARE(f.Column(g, 1), (QStringList{"Y", "N", "N", "N", "Y"}));
+        ClickPdo(p, 1);  // the fixed status PDO
+        fixedButtons = p.Btn_AddPDO->isEnabled() || p.Btn_DeletePDO->isEnabled();
+        SetChecked(g, 2, true);  // OptA: accepted
+        QCOMPARE(g->Value(1, 2), QString("Y"));
+        SetChecked(g, 3, true);  // OptB: OptA excludes it
+        QCOMPARE(g->Value(1, 3), QString("N"));
+        SetChecked(g, 4, true);  // OptC: #x6001:1 is used by OptA
+        QCOMPARE(g->Value(1, 4), QString("N"));
+        ClickPdo(p, 2);
+        QVERIFY(p.Btn_DeletePDO->isEnabled());
+        p.ACG_Desc_PDO->setCurrentCell(1, 0);  // E2
+        p.Btn_DeletePDO->click();
+        descAfterRemove = f.Column(p.ACG_Desc_PDO, 1);
+        f.fake.modal.SetScript("TFEtherCATMaster_PDO_Map_Insert", [&](QDialog& d) {
+          auto& ins = static_cast<TFEtherCATMaster_PDO_Map_Insert&>(d);
+          offered = f.Column(ins.ACG_PDO_Insert, 1);
+          ins.ACG_PDO_Insert->setCurrentCell(0, 0);
+          ins.Btn_OK->click();
+        });
+        p.Btn_AddPDO->click();
+        descAfterAdd = f.Column(p.ACG_Desc_PDO, 1);
+      },
+      true);
   m.Btn_PDO_Mapping_EtherCAT_Slave->click();
   QCOMPARE(pdoNames, (QStringList{"Status", "OptA", "OptB", "OptC", "Control"}));
   QCOMPARE(ioCol, (QStringList{"Input", "Input", "Input", "Input", "Output"}));
@@ -377,21 +386,27 @@ void TstEtherCAT::pdo_mapping_cancel_leaves_everything() {
   AddModular(f);
   TFEtherCATMaster& m = *f.master;
   const QStringList before = f.Column(m.ACG_EtherCATM_PD_Input, 2);
-  ScriptPdoMap(f, [&](TFEtherCATMaster_PDO_Mapping& p) {
-    SetChecked(p.ACG_PDO_Map, 2, true);
-    SetChecked(p.ACG_PDO_Map, 1, false);
-    ClickPdo(p, 2);
-    p.ACG_Desc_PDO->setCurrentCell(0, 0);
-    p.Btn_DeletePDO->click();
-  }, false);
+  ScriptPdoMap(
+      f,
+      [&](TFEtherCATMaster_PDO_Mapping& p) {
+        SetChecked(p.ACG_PDO_Map, 2, true);
+        SetChecked(p.ACG_PDO_Map, 1, false);
+        ClickPdo(p, 2);
+        p.ACG_Desc_PDO->setCurrentCell(0, 0);
+        p.Btn_DeletePDO->click();
+      },
+      false);
   m.Btn_PDO_Mapping_EtherCAT_Slave->click();
   QCOMPARE(f.Column(m.ACG_EtherCATM_PD_Input, 2), before);
   QStringList again, optA;
-  ScriptPdoMap(f, [&](TFEtherCATMaster_PDO_Mapping& p) {
-    again = f.Column(p.ACG_PDO_Map, 1);
-    ClickPdo(p, 2);
-    optA = f.Column(p.ACG_Desc_PDO, 1);
-  }, false);
+  ScriptPdoMap(
+      f,
+      [&](TFEtherCATMaster_PDO_Mapping& p) {
+        again = f.Column(p.ACG_PDO_Map, 1);
+        ClickPdo(p, 2);
+        optA = f.Column(p.ACG_Desc_PDO, 1);
+      },
+      false);
   m.Btn_PDO_Mapping_EtherCAT_Slave->click();
   QCOMPARE(again, (QStringList{"Y", "N", "N", "N", "Y"}));
   QCOMPARE(optA, (QStringList{"E1", "E2", "E3"}));
@@ -403,7 +418,8 @@ void TstEtherCAT::pdo_mapping_ok_without_changes_keeps_placements() {
   TFEtherCATMaster& m = *f.master;
   m.ACG_EtherCATM_PD_Input->SetValue(5, 1, "12");
   m.ACG_EtherCATM_PD_Input->SetValue(7, 1, "state");
-  ScriptPdoMap(f, [](TFEtherCATMaster_PDO_Mapping& p) { ClickPdo(p, 2); }, true);
+  ScriptPdoMap(
+      f, [](TFEtherCATMaster_PDO_Mapping& p) { ClickPdo(p, 2); }, true);
   m.Btn_PDO_Mapping_EtherCAT_Slave->click();  // commits the grid first, then maps nothing
   QCOMPARE(m.ACG_EtherCATM_PD_Input->Value(5, 1), QString("12"));
   QCOMPARE(m.ACG_EtherCATM_PD_Input->Value(7, 1), QString("state"));
@@ -417,16 +433,22 @@ void TstEtherCAT::validation_messages_data() {
   QTest::addColumn<QString>("value");
   QTest::addColumn<QString>("message");
   QTest::newRow("node address") << 0 << 6 << 2 << "x"
-                                << "Node Address Error!!! EtherCAT Master Devices List Row 2, the Node Address must be between 0 and 65535";
+                                << "Node Address Error!!! EtherCAT Master Devices List Row 2, the Node "
+                                   "Address must be between 0 and 65535";
   QTest::newRow("input position, slot entry") << 1 << 5 << 2 << "2000"
-                                              << "EtherCAT Master Devices List Row 2. Process Data Input Row 2. Position Error!!! Position must be between 0 and 1999";
+                                              << "EtherCAT Master Devices List Row 2. Process Data Input Row "
+                                                 "2. Position Error!!! Position must be between 0 and 1999";
   QTest::newRow("input start bit 8") << 1 << 6 << 1 << "8"
-                                     << "EtherCAT Master Devices List Row 2. Process Data Input Row 1. Start Bit Error!!! Start Bit must be between 0 and 7";
+                                     << "EtherCAT Master Devices List Row 2. Process Data Input Row 1. Start "
+                                        "Bit Error!!! Start Bit must be between 0 and 7";
   QTest::newRow("output position") << 2 << 5 << 1 << ""
-                                   << "EtherCAT Master Devices List Row 2. Process Data Output Row 1. Position Error!!! Position must be between 0 and 1999";
+                                   << "EtherCAT Master Devices List Row 2. Process Data Output Row 1. "
+                                      "Position Error!!! Position must be between 0 and 1999";
   QTest::newRow("CoE write start bit 9") << 3 << 11 << 3 << "9"
-                                         << "EtherCAT Master Devices List Row 2. CoE Object Row 3. Start Bit Write Error!!! Start Bit Write must be between 0 and 8";
-  QTest::newRow("CoE write start bit 8 passes") << 3 << 11 << 3 << "8" << "";
+                                         << "EtherCAT Master Devices List Row 2. CoE Object Row 3. Start Bit "
+                                            "Write Error!!! Start Bit Write must be between 0 and 8";
+  QTest::newRow("CoE write start bit 8 passes") << 3 << 11 << 3 << "8"
+                                                << "";
 }
 
 void TstEtherCAT::validation_messages() {
@@ -499,7 +521,8 @@ void TstEtherCAT::ok_commits_open_editor_and_writes_file() {
   // The engineer is still typing the mnemonic when pressing OK.
   m.EtherCAT_Devices->setCurrentCell(0, 6);
   m.EtherCAT_Devices->editItem(m.EtherCAT_Devices->item(0, 6));
-  auto* editor = qobject_cast<QLineEdit*>(m.EtherCAT_Devices->indexWidget(m.EtherCAT_Devices->currentIndex()));
+  auto* editor =
+      qobject_cast<QLineEdit*>(m.EtherCAT_Devices->indexWidget(m.EtherCAT_Devices->currentIndex()));
   QVERIFY(editor);
   editor->setText("Coupler left");
   m.Btn_OK->click();
