@@ -1,5 +1,7 @@
 #include "core/ethercat/EtherCAT_Master_File.h"
 
+#include <cstring>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -199,9 +201,22 @@ void EachChild(xml_node parent, const char* name, F&& f) {
 
 std::string Text(xml_node n) { return n.child_value(); }
 
-// Replaces `field` by the child's text when the child is there.
-void TextIfPresent(xml_node parent, const char* name, std::string& field) {
-  if (xml_node c = parent.child(name)) field = Text(c);
+// Calls f(i, child) for the first child element named names[i], for each name that is
+// there, in one pass over the children: a project holds hundreds of thousands of CoE objects
+// and entries, and a lookup per field would walk each of them again and again.
+template <size_t N, class F>
+void EachField(xml_node parent, const char* const (&names)[N], F&& f) {
+  bool seen[N] = {};
+  for (xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+    if (c.type() != pugi::node_element) continue;
+    const char* n = c.name();
+    for (size_t i = 0; i < N; ++i)
+      if (!seen[i] && n[0] == names[i][0] && std::strcmp(n, names[i]) == 0) {
+        seen[i] = true;
+        f(i, c);
+        break;
+      }
+  }
 }
 
 // A name that can only denote a file directly inside ESI_Files.
@@ -280,9 +295,9 @@ void ApplyPlacements(xml_node list, const char* pdoName, std::vector<TPD_Def>& d
         return;
       }
       TPD_Entry_Def& en = pd->Entry_List[j++];
-      TextIfPresent(e, "Position", en.Position);
-      TextIfPresent(e, "StartBit", en.StartBit);
-      TextIfPresent(e, "Mnemonic", en.Mnemonic);
+      static const char* const kNames[] = {"Position", "StartBit", "Mnemonic"};
+      std::string* fields[] = {&en.Position, &en.StartBit, &en.Mnemonic};
+      EachField(e, kNames, [&](size_t i, xml_node c) { *fields[i] = Text(c); });
     });
     if (failed) return;
   }
@@ -294,17 +309,18 @@ void ApplyCoE(xml_node dev, TESI_File& f) {
   EachChild(list, "CoE_Object", [&](xml_node n) {
     if (k >= f.COE_Objects_List.size()) return;
     TCOE_Object& o = f.COE_Objects_List[k++];
-    if (xml_node c = n.child("Enable")) o.Enable = Text(c) == "1";
-    TextIfPresent(n, "PositionRead", o.PositionRead);
-    TextIfPresent(n, "BitAddressRead", o.BitAddressRead);
-    TextIfPresent(n, "TimeRead", o.TimeRead);
-    TextIfPresent(n, "PositionWrite", o.PositionWrite);
-    TextIfPresent(n, "BitAddressWrite", o.BitAddressWrite);
-    TextIfPresent(n, "TimeWrite", o.TimeWrite);
-    TextIfPresent(n, "Mnemonic", o.Mnemonic);
-    if (xml_node c = n.child("OnChangeWrite")) o.OnChangeWrite = Text(c) == "1";
-    if (xml_node c = n.child("OnCMDWrite")) o.OnCMDWrite = Text(c) == "1";
-    if (xml_node c = n.child("OnTimerWrite")) o.OnTimerWrite = Text(c) == "1";
+    static const char* const kNames[] = {"PositionRead", "BitAddressRead", "TimeRead",      "PositionWrite",
+                                         "BitAddressWrite", "TimeWrite",  "Mnemonic",      "Enable",
+                                         "OnChangeWrite", "OnCMDWrite",   "OnTimerWrite"};
+    std::string* texts[] = {&o.PositionRead,    &o.BitAddressRead, &o.TimeRead, &o.PositionWrite,
+                            &o.BitAddressWrite, &o.TimeWrite,      &o.Mnemonic};
+    bool* flags[] = {&o.Enable, &o.OnChangeWrite, &o.OnCMDWrite, &o.OnTimerWrite};
+    EachField(n, kNames, [&](size_t i, xml_node c) {
+      if (i < std::size(texts))
+        *texts[i] = Text(c);
+      else
+        *flags[i - std::size(texts)] = Text(c) == "1";
+    });
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <array>
+
 #include "core/common/FileIO.h"
 #include "core/common/Text.h"
 #include "core/ethercat/ESI_Reader.h"
@@ -220,7 +222,7 @@ int EtherCAT_Slave_Move_Down(TDevList& DevList, int row) {
 
 TSlaveRow SlaveRow(const TESI_File& slave) {
   TSlaveRow r;
-  r.Enable = slave.Enable ? "Y" : "N";
+  r.Enable = std::string(1, slave.Enable ? 'Y' : 'N');
   r.NodeAddress = slave.NodeAddress;
   r.Mnemonic = slave.Mnemonic;
   if (slave.EtherCATInfo && slave.EtherCATInfo->Vendor) r.VendorName = std::string(slave.EtherCATInfo->Vendor->Name);
@@ -237,8 +239,10 @@ TSlaveRow SlaveRow(const TESI_File& slave) {
 std::vector<TProcessDataRow> ProcessDataRows(const TESI_File& slave, bool input) {
   std::vector<TProcessDataRow> rows;
   std::string device = SlaveRow(slave).DeviceName;
-  for (const auto* list : input ? std::initializer_list<const std::vector<TPD_Def>*>{&slave.PD_In_List, &slave.PD_In_Slot_List}
-                                : std::initializer_list<const std::vector<TPD_Def>*>{&slave.PD_Out_List, &slave.PD_Out_Slot_List})
+  const std::array<const std::vector<TPD_Def>*, 2> lists =
+      input ? std::array<const std::vector<TPD_Def>*, 2>{&slave.PD_In_List, &slave.PD_In_Slot_List}
+            : std::array<const std::vector<TPD_Def>*, 2>{&slave.PD_Out_List, &slave.PD_Out_Slot_List};
+  for (const auto* list : lists)
     for (const TPD_Def& pd : *list)
       for (const TPD_Entry_Def& e : pd.Entry_List)
         rows.push_back({pd.Is_Slot ? "Slot" : "", device + "_" + pd.Name + "_" + e.Name, e.Datatype, e.Bit_Len,
@@ -249,8 +253,10 @@ std::vector<TProcessDataRow> ProcessDataRows(const TESI_File& slave, bool input)
 TPD_Entry_Def* ProcessDataEntry(TESI_File& slave, bool input, int row) {
   if (row < 1) return nullptr;
   size_t k = static_cast<size_t>(row - 1);
-  for (auto* list : input ? std::initializer_list<std::vector<TPD_Def>*>{&slave.PD_In_List, &slave.PD_In_Slot_List}
-                          : std::initializer_list<std::vector<TPD_Def>*>{&slave.PD_Out_List, &slave.PD_Out_Slot_List})
+  const std::array<std::vector<TPD_Def>*, 2> lists =
+      input ? std::array<std::vector<TPD_Def>*, 2>{&slave.PD_In_List, &slave.PD_In_Slot_List}
+            : std::array<std::vector<TPD_Def>*, 2>{&slave.PD_Out_List, &slave.PD_Out_Slot_List};
+  for (auto* list : lists)
     for (TPD_Def& pd : *list) {
       if (k < pd.Entry_List.size()) return &pd.Entry_List[k];
       k -= pd.Entry_List.size();
