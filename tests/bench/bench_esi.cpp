@@ -1,8 +1,9 @@
 // ESI reader and derivation benchmarks.
 //
-// DecodeVsBare/<file> measures, in the same iteration, a bare pugixml parse of the file
-// (load_file with the reader's parse options) and DecodeESIFile on it, and reports both times,
-// their ratio and the peak heap memory of each (every allocation counted, pugixml's included).
+// DecodeVsBare/<file> measures, in the same iteration, bare pugixml parses of the file
+// (load_file with pugixml's default options, and with the reader's options) and DecodeESIFile
+// on it, and reports processor times, their ratios and the peak heap memory of each (every
+// allocation counted, pugixml's included).
 // PrepareDevice/<file> measures the derivation of one device from an already decoded tree.
 //
 // Files: the largest ones in ../shared/esi, and the synthetic file named by the environment
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -83,40 +85,59 @@ using Clock = std::chrono::steady_clock;
 
 fs::path EsiDir() { return fs::path(REZ_ESI_DIR); }
 
+// Processor time of this thread: the machines are shared, wall time is not comparable.
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void DecodeVsBare(benchmark::State& state, fs::path file) {
   if (!fs::exists(file)) {
     state.SkipWithError("file not found");
     return;
   }
-  double bare = 0, decode = 0;
-  long long barePeak = 0, decodePeak = 0;
+  double bareDefault = 0, bare = 0, decode = 0;
+  long long bareDefaultPeak = 0, barePeak = 0, decodePeak = 0;
   for (auto _ : state) {
-    auto t0 = Clock::now();
+    double t0 = CpuSeconds();
+    long long p0 = PeakOf([&] {
+      pugi::xml_document doc;
+      pugi::xml_parse_result r = doc.load_file(file.c_str());
+      benchmark::DoNotOptimize(r);
+    });
+    double t1 = CpuSeconds();
     long long p1 = PeakOf([&] {
       pugi::xml_document doc;
       pugi::xml_parse_result r = doc.load_file(file.c_str(), rez::kEsiParseOptions);
       benchmark::DoNotOptimize(r);
     });
-    auto t1 = Clock::now();
+    double t2 = CpuSeconds();
     long long p2 = PeakOf([&] {
       auto info = rez::DecodeESIFile(file, file.parent_path());
       if (!info) state.SkipWithError("not decoded");
       benchmark::DoNotOptimize(info);
     });
-    auto t2 = Clock::now();
-    bare += std::chrono::duration<double>(t1 - t0).count();
-    decode += std::chrono::duration<double>(t2 - t1).count();
+    double t3 = CpuSeconds();
+    bareDefault += t1 - t0;
+    bare += t2 - t1;
+    decode += t3 - t2;
+    bareDefaultPeak = std::max(bareDefaultPeak, p0);
     barePeak = std::max(barePeak, p1);
     decodePeak = std::max(decodePeak, p2);
   }
   double n = static_cast<double>(state.iterations());
   state.counters["file_MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
-  state.counters["bare_ms"] = bare / n * 1e3;
+  // bare: pugixml load_file with its default options; bare_opt: with the reader's options.
+  state.counters["bare_ms"] = bareDefault / n * 1e3;
+  state.counters["bare_opt_ms"] = bare / n * 1e3;
   state.counters["decode_ms"] = decode / n * 1e3;
-  state.counters["time_ratio"] = decode / bare;
-  state.counters["bare_peak_MB"] = static_cast<double>(barePeak) / 1e6;
+  state.counters["time_ratio"] = decode / bareDefault;
+  state.counters["time_ratio_opt"] = decode / bare;
+  state.counters["bare_peak_MB"] = static_cast<double>(bareDefaultPeak) / 1e6;
   state.counters["decode_peak_MB"] = static_cast<double>(decodePeak) / 1e6;
-  state.counters["mem_ratio"] = static_cast<double>(decodePeak) / static_cast<double>(barePeak);
+  state.counters["mem_ratio"] = static_cast<double>(decodePeak) / static_cast<double>(bareDefaultPeak);
+  state.counters["mem_ratio_opt"] = static_cast<double>(decodePeak) / static_cast<double>(barePeak);
 }
 
 void PrepareDevice(benchmark::State& state, fs::path file, int device) {

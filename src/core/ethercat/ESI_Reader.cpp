@@ -315,7 +315,6 @@ bool TDicDataType::Decode_DataType(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "BitSize")) BitSize = Text(c, cx);
     else if (Is(n, "ArrayInfo")) AddDecoded(ArrayInfoList, c, cx, &TArrayInfo::Decode_ArrayInfo, true);
     else if (Is(n, "SubItem")) {
-      if (SubItemList.empty()) SubItemList.reserve(CountNamed(node, "SubItem"));
       AddDecoded(SubItemList, c, cx, &TSubItem::Decode_SubItem, true);
     } else if (Is(n, "EnumInfo")) AddDecoded(EnumInfoList, c, cx, &TEnumInfo::Decode_EnumInfo, true);
   }
@@ -345,14 +344,12 @@ bool TDictionary::Decode_UnitTypes(const xml_node& node, EsiReadContext& cx) {
 }
 
 bool TDictionary::Decode_DataTypes(const xml_node& node, EsiReadContext& cx) {
-  DataTypes_List.reserve(DataTypes_List.size() + CountNamed(node, "DataType"));
   for (xml_node c = node.first_child(); c; c = c.next_sibling())
     if (Is(c.name(), "DataType")) AddDecoded(DataTypes_List, c, cx, &TDicDataType::Decode_DataType, true);
   return true;
 }
 
 bool TDictionary::Decode_Objects(const xml_node& node, EsiReadContext& cx) {
-  Objects_List.reserve(Objects_List.size() + CountNamed(node, "Object"));
   for (xml_node c = node.first_child(); c; c = c.next_sibling())
     if (Is(c.name(), "Object")) AddDecoded(Objects_List, c, cx, &TDicObject::Decode_Object, true);
   return true;
@@ -433,7 +430,6 @@ bool TPdoBase::DecodePdo(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "Name")) Lang(c, Name, cx);
     else if (Is(n, "Exclude")) ExcludeList.push_back(Text(c, cx));
     else if (Is(n, "Entry")) {
-      if (EntryList.empty()) EntryList.reserve(CountNamed(node, "Entry"));
       AddDecoded(EntryList, c, cx, &TEntry::Decode_Entry, true);
     } else if (Is(n, "ExcludedSm")) ExcludeSmList.push_back(Text(c, cx));
   }
@@ -619,7 +615,6 @@ bool TModulePdoBase::DecodePdo(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "Name")) Lang(c, Name, cx);
     else if (Is(n, "Exclude")) AddDecoded(ExcludeList, c, cx, &TModuleExclude::DecodeModuleExclude, true);
     else if (Is(n, "Entry")) {
-      if (EntryList.empty()) EntryList.reserve(CountNamed(node, "Entry"));
       AddDecoded(EntryList, c, cx, &TEntry::Decode_Entry, true);
     } else if (Is(n, "ExcludedSm")) ExcludeSmList.push_back(Text(c, cx));
   }
@@ -673,10 +668,8 @@ bool TDevice::DecodeDevice(const xml_node& node, EsiReadContext& cx) {
     else if (Is(n, "Fmmu")) AddDecoded(Fmmu_List, c, cx, &TFmmu::Decode_Fmmu, false);
     else if (Is(n, "Profile")) AddDecoded(Profile_List, c, cx, &TProfile::Decode_Profile, false);
     else if (Is(n, "RxPdo")) {
-      if (RxPdo_List.empty()) RxPdo_List.reserve(CountNamed(node, "RxPdo"));
       AddDecoded(RxPdo_List, c, cx, &TRxPdo::Decode_RxPdo, false);
     } else if (Is(n, "TxPdo")) {
-      if (TxPdo_List.empty()) TxPdo_List.reserve(CountNamed(node, "TxPdo"));
       AddDecoded(TxPdo_List, c, cx, &TTxPdo::Decode_TxPdo, false);
     } else if (Is(n, "Mailbox")) Mailbox.DecodeMailbox(c, cx);
     else if (Is(n, "Slots")) Slots.Decode_Slots(c, cx);

@@ -332,6 +332,18 @@ class WellFormedChecker {
   const char* CheckStartTag(const char* p, bool& empty) {
     const char* j = p + 1;
     const char* nameStart = j;
+#if REZ_HAVE_SSE2
+    // Most names end within 16 bytes: one comparison of 16 bytes instead of a byte loop.
+    if (e_ - j >= 16) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(j));
+      __m128i stop = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('>')), _mm_cmpeq_epi8(x, _mm_set1_epi8('/'))),
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
+                       _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')))));
+      unsigned m = static_cast<unsigned>(_mm_movemask_epi8(stop));
+      j += m ? std::countr_zero(m) : 16;
+    }
+#endif
     while (j < e_ && !Has(*j, kNameStop)) ++j;
     if (j == nameStart) return Fail(p, "malformed start tag"), nullptr;
     attrNames_.clear();
