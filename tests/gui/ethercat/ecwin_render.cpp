@@ -43,6 +43,16 @@ double TimeShow(TFEtherCATMaster& m) {
   return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+// The core part of a show alone (file read, ESI trees from a warm cache, derived lists), as
+// the baseline the window's own share is measured against in the same run.
+double TimeCoreLoad(const fs::path& project, ESI_DecodeCache& cache) {
+  TDevList list;
+  QElapsedTimer t;
+  t.start();
+  Load_Configuration(list, project, &cache);
+  return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
 size_t Entries(const TESI_File& s) {
   size_t n = s.COE_Objects_List.size();
   for (const auto* l : {&s.PD_In_List, &s.PD_Out_List, &s.PD_In_Slot_List, &s.PD_Out_Slot_List})
@@ -87,8 +97,15 @@ int main(int argc, char** argv) {
               largest.filename().string().c_str(), addMs, Entries(master.DevList[0]));
   if (auto err = Save_Configuration(master.DevList, ctx.project.folder))
     std::printf("save failed: %s\n", err->c_str());
-  for (int i = 0; i < 3; ++i)
-    std::printf("show, 1 slave (%s): %.1f ms\n", largest.filename().string().c_str(), TimeShow(master));
+  {
+    ESI_DecodeCache warm;
+    TimeCoreLoad(ctx.project.folder, warm);
+    for (int i = 0; i < 3; ++i) {
+      const double core = TimeCoreLoad(ctx.project.folder, warm);
+      std::printf("show, 1 slave (%s): %.1f ms; core load alone %.1f ms\n",
+                  largest.filename().string().c_str(), TimeShow(master), core);
+    }
+  }
   master.PC_EtherCAT->setCurrentWidget(master.TS_CoE);
   Save(&master, out, "ethercat_master_coe");
   master.PC_EtherCAT->setCurrentWidget(master.TS_ProcessData);
@@ -164,7 +181,14 @@ int main(int argc, char** argv) {
       std::printf("save failed: %s\n", err->c_str());
     std::printf("100-slave project: %zu entries in all\n", entries);
   }
-  for (int i = 0; i < 3; ++i) std::printf("show, 100 slaves: %.1f ms\n", TimeShow(master));
+  {
+    ESI_DecodeCache warm;
+    TimeCoreLoad(ctx.project.folder, warm);
+    for (int i = 0; i < 3; ++i) {
+      const double core = TimeCoreLoad(ctx.project.folder, warm);
+      std::printf("show, 100 slaves: %.1f ms; core load alone %.1f ms\n", TimeShow(master), core);
+    }
+  }
   Save(&master, out, "ethercat_master_100");
 
   // A small project confirmed with OK, kept in <png folder>/project for rez4410-cli ethercat-show.
