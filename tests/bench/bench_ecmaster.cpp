@@ -96,7 +96,8 @@ const Project& MakeProject(const char* esiName, const std::string& devicePrefix,
   if (Save_Configuration(list, p.dir)) return p;
   p.esi = p.dir / "ESI_Files" / source.filename();
   p.fileBytes = fs::file_size(EtherCATMasterFile(p.dir));
-  for (const TESI_File& f : list) p.entries += static_cast<size_t>(f.GetPDInputEntryNum(true) + f.GetPDOutputEntryNum(true));
+  for (const TESI_File& f : list)
+    p.entries += static_cast<size_t>(f.GetPDInputEntryNum(true) + f.GetPDOutputEntryNum(true));
   p.ok = true;
   // Left behind would be hundreds of megabytes: removed at exit.
   static struct Cleanup {

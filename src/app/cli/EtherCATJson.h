@@ -63,7 +63,9 @@ inline nlohmann::json MappingJson(const std::vector<TPdoMapState>& map,
           added.push_back(k);
           break;
         }
-    a.push_back({{"selected", st.PDO_Map_Select}, {"removed_entries", std::move(removed)}, {"added_vars", std::move(added)}});
+    a.push_back({{"selected", st.PDO_Map_Select},
+                 {"removed_entries", std::move(removed)},
+                 {"added_vars", std::move(added)}});
   }
   return a;
 }
@@ -75,7 +77,10 @@ inline nlohmann::json SlaveJson(const TESI_File& f) {
   for (const TSlot_Def& s : f.Slots_List) {
     nlohmann::json inst = nlohmann::json::array();
     for (const TModuleForSlot& m : s.Select_Module)
-      inst.push_back({{"module_name", m.ModuleName}, {"ident", m.ModuleIdent}, {"class", m.ModuleClass}, {"name", m.Name}});
+      inst.push_back({{"module_name", m.ModuleName},
+                      {"ident", m.ModuleIdent},
+                      {"class", m.ModuleClass},
+                      {"name", m.Name}});
     slots.push_back({{"min", s.MinInstances},
                      {"max", s.MaxInstances},
                      {"pdo_increment", s.SlotPdoIncrement},

@@ -65,8 +65,8 @@ int Run(const Options& opt) {
     }
     case TAddSlaveResult::NotAdded:
       if (prompt.asked_)
-        std::cerr << "error: the file describes " << prompt.count_ << " devices: choose one with --device N (0 to "
-                  << prompt.count_ - 1 << ")\n";
+        std::cerr << "error: the file describes " << prompt.count_
+                  << " devices: choose one with --device N (0 to " << prompt.count_ - 1 << ")\n";
       else
         std::cerr << "error: " << opt.esi << ": not a readable ESI file with at least one device\n";
       return kExitFailure;
@@ -83,11 +83,13 @@ int Run(const Options& opt) {
     std::cerr << "error: " << *err << "\n";
     return kExitFailure;
   }
-  std::cout << "added slave " << before + 1 << ": " << added.ESIFileName << " device " << added.DeviceIndex << "\n";
+  std::cout << "added slave " << before + 1 << ": " << added.ESIFileName << " device " << added.DeviceIndex
+            << "\n";
   return kExitOk;
 }
 
-const Registrar reg{"ethercat-add", "Add an EtherCAT slave from an ESI file to a project and save EtherCAT_Master.xml",
+const Registrar reg{"ethercat-add",
+                    "Add an EtherCAT slave from an ESI file to a project and save EtherCAT_Master.xml",
                     [](CLI::App& sub) -> std::function<int()> {
                       auto opt = std::make_shared<Options>();
                       sub.add_option("PROJECT_DIR", opt->project, "The project folder")->required();

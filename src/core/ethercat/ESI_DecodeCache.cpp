@@ -22,7 +22,7 @@ ESI_DecodeCache::FileStamp ESI_DecodeCache::Stamp(const fs::path& p) {
 }
 
 std::shared_ptr<const TEtherCATInfo> ESI_DecodeCache::Get(const fs::path& file, const fs::path& originDir,
-                                                           std::string* error) {
+                                                          std::string* error) {
   // Keyed by the paths as given, made absolute: the same file reached by two spellings is
   // only decoded twice, never confused with another.
   std::error_code ec;
@@ -36,7 +36,8 @@ std::shared_ptr<const TEtherCATInfo> ESI_DecodeCache::Get(const fs::path& file, 
     Entry& e = it->second;
     bool fresh = esi.exists && e.esi == esi;
     if (fresh && e.infoRefName) {
-      std::optional<fs::path> ref = absOrigin.empty() ? std::nullopt : ResolveInfoReference(absOrigin, *e.infoRefName);
+      std::optional<fs::path> ref =
+          absOrigin.empty() ? std::nullopt : ResolveInfoReference(absOrigin, *e.infoRefName);
       FileStamp now = ref ? Stamp(*ref) : FileStamp{};
       fresh = now == e.infoRef;
     }
@@ -59,7 +60,8 @@ std::shared_ptr<const TEtherCATInfo> ESI_DecodeCache::Get(const fs::path& file, 
   ++decodes_;
   if (e.info && !e.info->InfoRef_SL.empty()) {
     e.infoRefName = std::string(e.info->InfoRef_SL.front());
-    std::optional<fs::path> ref = absOrigin.empty() ? std::nullopt : ResolveInfoReference(absOrigin, *e.infoRefName);
+    std::optional<fs::path> ref =
+        absOrigin.empty() ? std::nullopt : ResolveInfoReference(absOrigin, *e.infoRefName);
     if (ref) e.infoRef = Stamp(*ref);
   }
   // The file may have changed while it was read; then the stamp taken before is stale and

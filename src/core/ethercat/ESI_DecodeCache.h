@@ -22,7 +22,8 @@ class ESI_DecodeCache {
  public:
   // The decoded tree of `file`, InfoReference names looked up in `originDir`. Null when the
   // file is missing or cannot be decoded (`error` then says why, as DecodeESIFile does).
-  std::shared_ptr<const TEtherCATInfo> Get(const std::filesystem::path& file, const std::filesystem::path& originDir,
+  std::shared_ptr<const TEtherCATInfo> Get(const std::filesystem::path& file,
+                                           const std::filesystem::path& originDir,
                                            std::string* error = nullptr);
 
   // Forgets the entries not asked for since the last call of Prune (or since creation) and

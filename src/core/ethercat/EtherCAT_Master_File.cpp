@@ -45,7 +45,8 @@ void SmSettings(xml_node parent, const TDevice& D, std::string_view kind, const 
 }
 
 template <class P>
-void MappingList(xml_node parent, const char* pdoName, const std::vector<P>& pdos, const std::vector<TPdoMapState>& map,
+void MappingList(xml_node parent, const char* pdoName, const std::vector<P>& pdos,
+                 const std::vector<TPdoMapState>& map,
                  const std::vector<std::shared_ptr<const TPDOMapVar>>& vars) {
   // Added variables are written by their position among the insertable ones; an object that
   // is not (or no longer) there is left out.
@@ -63,7 +64,8 @@ void MappingList(xml_node parent, const char* pdoName, const std::vector<P>& pdo
       for (size_t k = 0; k < vars.size(); ++k) position.emplace(vars[k].get(), k);
     for (const auto& v : st.List_AddPDO) {
       auto it = position.find(v.get());
-      if (it != position.end()) Number(added.append_child("Add_PDO"), "Index", static_cast<long long>(it->second));
+      if (it != position.end())
+        Number(added.append_child("Add_PDO"), "Index", static_cast<long long>(it->second));
     }
   }
 }
@@ -114,7 +116,8 @@ void WriteDevice(xml_node list, const TESI_File& f) {
   Leaf(dev, "Revision_Number", EsiNumberText(D.DeviceType.RevisionNo));
   Leaf(dev, "Node_Address", f.NodeAddress);
   Leaf(dev, "Mnemonic", f.Mnemonic);
-  Leaf(dev, "Alignment", D.Slots.ModulePdoGroup_List.empty() ? EsiText("0") : D.Slots.ModulePdoGroup_List[0].Alignment);
+  Leaf(dev, "Alignment",
+       D.Slots.ModulePdoGroup_List.empty() ? EsiText("0") : D.Slots.ModulePdoGroup_List[0].Alignment);
 
   xml_node slots = dev.append_child("Slots_Conf");
   for (const TSlot_Def& s : f.Slots_List) {
@@ -136,11 +139,13 @@ void WriteDevice(xml_node list, const TESI_File& f) {
   SmSettings(mbConf, D, "MBOXOUT", "_Out");
 
   xml_node mapping = dev.append_child("PDO_Mapping");
-  MappingList(mapping.append_child("PDO_Mapping_Inputs"), "TxPdo", D.TxPdo_List, f.TxPdo_Map, f.List_In_Elemnts_PDO);
+  MappingList(mapping.append_child("PDO_Mapping_Inputs"), "TxPdo", D.TxPdo_List, f.TxPdo_Map,
+              f.List_In_Elemnts_PDO);
   MappingList(mapping.append_child("PDO_Mapping_Outputs"), "RxPdo", D.RxPdo_List, f.RxPdo_Map,
               f.List_Out_Elemnts_PDO);
 
-  ProcessDataList(dev.append_child("ProcessData_List_Input"), "ProcessData_Input", f.PD_In_List, f.PD_In_Slot_List);
+  ProcessDataList(dev.append_child("ProcessData_List_Input"), "ProcessData_Input", f.PD_In_List,
+                  f.PD_In_Slot_List);
   ProcessDataList(dev.append_child("ProcessData_List_Output"), "ProcessData_Output", f.PD_Out_List,
                   f.PD_Out_Slot_List);
 
@@ -259,7 +264,8 @@ void ApplyMapping(xml_node list, const char* pdoName, std::vector<TPdoMapState>&
     st.List_AddPDO.clear();
     EachChild(pdo.child("Add_PDO_List"), "Add_PDO", [&](xml_node a) {
       int k = StrToIntDef(Text(a.child("Index")), -1);
-      if (k >= 0 && static_cast<size_t>(k) < vars.size()) st.List_AddPDO.push_back(vars[static_cast<size_t>(k)]);
+      if (k >= 0 && static_cast<size_t>(k) < vars.size())
+        st.List_AddPDO.push_back(vars[static_cast<size_t>(k)]);
     });
   });
 }
@@ -267,7 +273,8 @@ void ApplyMapping(xml_node list, const char* pdoName, std::vector<TPdoMapState>&
 // Placements of the entries: device PDOs by their position, slot PDOs by their position
 // after the first Is_Slot "1" element. The first element or entry without counterpart ends
 // the list; what was applied before stays.
-void ApplyPlacements(xml_node list, const char* pdoName, std::vector<TPD_Def>& device, std::vector<TPD_Def>& slots) {
+void ApplyPlacements(xml_node list, const char* pdoName, std::vector<TPD_Def>& device,
+                     std::vector<TPD_Def>& slots) {
   if (!list) return;
   std::vector<xml_node> items;
   EachChild(list, pdoName, [&](xml_node p) { items.push_back(p); });
@@ -309,9 +316,9 @@ void ApplyCoE(xml_node dev, TESI_File& f) {
   EachChild(list, "CoE_Object", [&](xml_node n) {
     if (k >= f.COE_Objects_List.size()) return;
     TCOE_Object& o = f.COE_Objects_List[k++];
-    static const char* const kNames[] = {"PositionRead", "BitAddressRead", "TimeRead",      "PositionWrite",
-                                         "BitAddressWrite", "TimeWrite",  "Mnemonic",      "Enable",
-                                         "OnChangeWrite", "OnCMDWrite",   "OnTimerWrite"};
+    static const char* const kNames[] = {"PositionRead",    "BitAddressRead", "TimeRead",    "PositionWrite",
+                                         "BitAddressWrite", "TimeWrite",      "Mnemonic",    "Enable",
+                                         "OnChangeWrite",   "OnCMDWrite",     "OnTimerWrite"};
     std::string* texts[] = {&o.PositionRead,    &o.BitAddressRead, &o.TimeRead, &o.PositionWrite,
                             &o.BitAddressWrite, &o.TimeWrite,      &o.Mnemonic};
     bool* flags[] = {&o.Enable, &o.OnChangeWrite, &o.OnCMDWrite, &o.OnTimerWrite};
@@ -356,7 +363,8 @@ bool ReadDevice(xml_node dev, const fs::path& esiDir, ESI_DecodeCache* cache, TE
     f.Create_List_PDO_Out();
   }
   ApplyPlacements(dev.child("ProcessData_List_Input"), "ProcessData_Input", f.PD_In_List, f.PD_In_Slot_List);
-  ApplyPlacements(dev.child("ProcessData_List_Output"), "ProcessData_Output", f.PD_Out_List, f.PD_Out_Slot_List);
+  ApplyPlacements(dev.child("ProcessData_List_Output"), "ProcessData_Output", f.PD_Out_List,
+                  f.PD_Out_Slot_List);
   ApplyCoE(dev, f);
   return true;
 }
@@ -391,8 +399,9 @@ TConfigurationLoad ReadConfigurationDocument(const pugi::xml_document& doc, TDev
   if (!list || list.type() != pugi::node_element) {
     // A well-formed file that is not ours: saving an empty list over it would lose it.
     r.status = XmlLoadResult::Unreadable;
-    r.description = std::string(kEtherCATMasterFileName) + ": line 1, column 1: " +
-                    (root ? "EtherCAT_Master has no EtherCAT_List_Devices element" : "no EtherCAT_Master element");
+    r.description =
+        std::string(kEtherCATMasterFileName) + ": line 1, column 1: " +
+        (root ? "EtherCAT_Master has no EtherCAT_List_Devices element" : "no EtherCAT_Master element");
     return r;
   }
   r.status = XmlLoadResult::Ok;
@@ -408,7 +417,8 @@ TConfigurationLoad ReadConfigurationDocument(const pugi::xml_document& doc, TDev
   return r;
 }
 
-TConfigurationLoad Load_Configuration(TDevList& DevList, const fs::path& projectFolder, ESI_DecodeCache* cache) {
+TConfigurationLoad Load_Configuration(TDevList& DevList, const fs::path& projectFolder,
+                                      ESI_DecodeCache* cache) {
   pugi::xml_document doc;
   fs::path file = EtherCATMasterFile(projectFolder);
   // Leaf texts keep whitespace-only values (a description of blanks is what was typed);
@@ -419,7 +429,8 @@ TConfigurationLoad Load_Configuration(TDevList& DevList, const fs::path& project
   r.description = loaded.description;
   if (loaded.status != XmlLoadResult::Ok) return r;
   r = ReadConfigurationDocument(doc, DevList, projectFolder, cache);
-  if (r.status == XmlLoadResult::Unreadable) r.description = PathToUtf8(file) + r.description.substr(r.description.find(':'));
+  if (r.status == XmlLoadResult::Unreadable)
+    r.description = PathToUtf8(file) + r.description.substr(r.description.find(':'));
   return r;
 }
 

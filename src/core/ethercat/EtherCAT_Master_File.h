@@ -28,7 +28,8 @@ void BuildConfigurationDocument(const TDevList& DevList, pugi::xml_document& doc
 
 // Writes EtherCAT_Master.xml into the project folder, replacing it atomically. Returns the
 // system's error text on failure (the old file then stays as it was).
-std::optional<std::string> Save_Configuration(const TDevList& DevList, const std::filesystem::path& projectFolder);
+std::optional<std::string> Save_Configuration(const TDevList& DevList,
+                                              const std::filesystem::path& projectFolder);
 
 struct TConfigurationLoad {
   // Missing: no file (DevList unchanged); Ok: loaded; Unreadable: the file exists but is not

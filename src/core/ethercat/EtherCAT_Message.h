@@ -11,7 +11,7 @@ namespace rez {
 
 struct TEtherCATMessage {
   enum Kind { Error, Warning };
-  int Number = 0;                  // message table number; 0: FixedText, or no message at all
+  int Number = 0;                   // message table number; 0: FixedText, or no message at all
   std::array<long long, 3> Args{};  // the numbers for the text's "%d", in order
   int ArgCount = 0;
   std::string FixedText;  // a text outside the message table (shown as it is)

@@ -1,8 +1,7 @@
 #include "core/ethercat/EtherCAT_Rules.h"
 
-#include <pugixml.hpp>
-
 #include <array>
+#include <pugixml.hpp>
 
 #include "core/common/FileIO.h"
 #include "core/common/Text.h"
@@ -123,7 +122,8 @@ bool IsInESIFilesFolder(const fs::path& file, const fs::path& projectFolder) {
   fs::path folder = f.parent_path();
   fs::path esi = Absolute(ESIFilesFolder(projectFolder));
   std::error_code ec;
-  bool sameFolder = SameTextIgnoreCase(PathToUtf8(folder), PathToUtf8(esi)) || fs::equivalent(folder, esi, ec);
+  bool sameFolder =
+      SameTextIgnoreCase(PathToUtf8(folder), PathToUtf8(esi)) || fs::equivalent(folder, esi, ec);
   if (!sameFolder) return false;
   // On a file system that tells letter cases apart, "esi_files" is another folder: the file
   // must really be the one in ESI_Files, or the saved slave would name a file that is not there.
@@ -140,8 +140,9 @@ std::vector<TDeviceChoiceRow> DeviceChoiceRows(const TEtherCATInfo& info) {
   return rows;
 }
 
-TAddSlaveResult Add_EtherCAT_Slave(TDevList& DevList, const fs::path& projectFolder, const fs::path& pickedFile,
-                                   TEtherCATPrompt& prompt, ESI_DecodeCache* cache) {
+TAddSlaveResult Add_EtherCAT_Slave(TDevList& DevList, const fs::path& projectFolder,
+                                   const fs::path& pickedFile, TEtherCATPrompt& prompt,
+                                   ESI_DecodeCache* cache) {
   TAddSlaveResult r;
   fs::path esiDir = ESIFilesFolder(projectFolder);
   std::error_code ec;
@@ -179,7 +180,8 @@ TAddSlaveResult Add_EtherCAT_Slave(TDevList& DevList, const fs::path& projectFol
   }
   // The module files are read from where the engineer picked the file.
   fs::path origin = picked.parent_path();
-  std::shared_ptr<const TEtherCATInfo> info = cache ? cache->Get(decodeFile, origin) : DecodeESIFile(decodeFile, origin);
+  std::shared_ptr<const TEtherCATInfo> info =
+      cache ? cache->Get(decodeFile, origin) : DecodeESIFile(decodeFile, origin);
   if (!info || !info->Descriptions || info->Descriptions->Devices.empty()) return r;
   size_t count = info->Descriptions->Devices.size();
   int index = count == 1 ? 0 : prompt.SelectDevice(DeviceChoiceRows(*info));
@@ -225,7 +227,8 @@ TSlaveRow SlaveRow(const TESI_File& slave) {
   r.Enable = std::string(1, slave.Enable ? 'Y' : 'N');
   r.NodeAddress = slave.NodeAddress;
   r.Mnemonic = slave.Mnemonic;
-  if (slave.EtherCATInfo && slave.EtherCATInfo->Vendor) r.VendorName = std::string(slave.EtherCATInfo->Vendor->Name);
+  if (slave.EtherCATInfo && slave.EtherCATInfo->Vendor)
+    r.VendorName = std::string(slave.EtherCATInfo->Vendor->Name);
   if (slave.EtherCATInfo && slave.EtherCATInfo->Descriptions && slave.DeviceIndex >= 0 &&
       static_cast<size_t>(slave.DeviceIndex) < slave.EtherCATInfo->Descriptions->Devices.size()) {
     const TDevice& d = slave.Device();
@@ -245,8 +248,8 @@ std::vector<TProcessDataRow> ProcessDataRows(const TESI_File& slave, bool input)
   for (const auto* list : lists)
     for (const TPD_Def& pd : *list)
       for (const TPD_Entry_Def& e : pd.Entry_List)
-        rows.push_back({pd.Is_Slot ? "Slot" : "", device + "_" + pd.Name + "_" + e.Name, e.Datatype, e.Bit_Len,
-                        e.Position, e.StartBit, e.Mnemonic});
+        rows.push_back({pd.Is_Slot ? "Slot" : "", device + "_" + pd.Name + "_" + e.Name, e.Datatype,
+                        e.Bit_Len, e.Position, e.StartBit, e.Mnemonic});
   return rows;
 }
 

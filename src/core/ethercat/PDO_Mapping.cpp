@@ -22,15 +22,19 @@ size_t GroupSize(const TESI_File& f, bool input) {
 }
 
 std::vector<TPdoMapState>& MapOf(TESI_File& f, bool input) { return input ? f.TxPdo_Map : f.RxPdo_Map; }
-const std::vector<TPdoMapState>& MapOf(const TESI_File& f, bool input) { return input ? f.TxPdo_Map : f.RxPdo_Map; }
+const std::vector<TPdoMapState>& MapOf(const TESI_File& f, bool input) {
+  return input ? f.TxPdo_Map : f.RxPdo_Map;
+}
 
 // The mapping state always matches the device's PDO lists once the slave is prepared; a
 // slave that was not leaves its lists unmapped rather than out of step.
 void EnsureMapState(TESI_File& f) {
   const TDevice& D = f.Device();
   bool ok = f.TxPdo_Map.size() == D.TxPdo_List.size() && f.RxPdo_Map.size() == D.RxPdo_List.size();
-  for (size_t i = 0; ok && i < D.TxPdo_List.size(); ++i) ok = f.TxPdo_Map[i].Entries.size() == D.TxPdo_List[i].EntryList.size();
-  for (size_t i = 0; ok && i < D.RxPdo_List.size(); ++i) ok = f.RxPdo_Map[i].Entries.size() == D.RxPdo_List[i].EntryList.size();
+  for (size_t i = 0; ok && i < D.TxPdo_List.size(); ++i)
+    ok = f.TxPdo_Map[i].Entries.size() == D.TxPdo_List[i].EntryList.size();
+  for (size_t i = 0; ok && i < D.RxPdo_List.size(); ++i)
+    ok = f.RxPdo_Map[i].Entries.size() == D.RxPdo_List[i].EntryList.size();
   if (!ok) f.Init_PDO_Map_State();
 }
 
@@ -71,8 +75,8 @@ std::vector<TPdoMapRow> PDO_Map_Rows(const TESI_File& slave) {
     TPdoRef r = PdoOfNumber(slave, i);
     const TPdoBase& p = PdoAt(slave, r);
     const TPdoMapState* st = StateOf(slave, r);
-    rows.push_back({st && st->App_PDO_Map_Select ? "Y" : "N", std::string(p.Name), r.Input ? "Input" : "Output",
-                    p.GetFixed() ? "False" : "True"});
+    rows.push_back({st && st->App_PDO_Map_Select ? "Y" : "N", std::string(p.Name),
+                    r.Input ? "Input" : "Output", p.GetFixed() ? "False" : "True"});
   }
   return rows;
 }
@@ -88,8 +92,8 @@ std::vector<TPdoEntryRow> Show_Data_PDO(const TESI_File& slave, int pdoNumber) {
   for (size_t j = 0; j < p.EntryList.size(); ++j) {
     if (EntryRemoved(*st, j)) continue;
     const TEntry& e = p.EntryList[j];
-    rows.push_back({std::string(e.Name), std::string(e.Index_), std::string(e.SubIndex), std::string(e.BitLen),
-                    std::string(e.DataType.DataType)});
+    rows.push_back({std::string(e.Name), std::string(e.Index_), std::string(e.SubIndex),
+                    std::string(e.BitLen), std::string(e.DataType.DataType)});
   }
   for (const auto& v : st->List_AppAddPDO)
     if (v) rows.push_back({v->Name, v->Index_, v->SubIndex, v->BitSize, v->DataType});
@@ -181,7 +185,8 @@ std::vector<std::shared_ptr<const TPDOMapVar>> Insert_PDO_Candidates(const TESI_
   if (!r) return {};
   const TPdoMapState* st = StateOf(slave, r);
   if (!st || !st->App_PDO_Map_Select) return {};
-  std::vector<std::shared_ptr<const TPDOMapVar>> cands = r.Input ? slave.List_In_Elemnts_PDO : slave.List_Out_Elemnts_PDO;
+  std::vector<std::shared_ptr<const TPDOMapVar>> cands =
+      r.Input ? slave.List_In_Elemnts_PDO : slave.List_Out_Elemnts_PDO;
   const auto& map = MapOf(slave, r.Input);
   for (size_t s = 0; s < map.size() && s < GroupSize(slave, r.Input); ++s) {
     if (!map[s].App_PDO_Map_Select) continue;

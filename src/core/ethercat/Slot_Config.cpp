@@ -112,7 +112,8 @@ bool TSlotsEditor::ClearSlot(int slotRow) {
 }
 
 TEtherCATMessage Slots_Config_Check(const std::vector<TESI_File>& DevList, int row) {
-  if (row < 1 || static_cast<size_t>(row) > DevList.size()) return TEtherCATMessage::Of(5423, TEtherCATMessage::Warning);
+  if (row < 1 || static_cast<size_t>(row) > DevList.size())
+    return TEtherCATMessage::Of(5423, TEtherCATMessage::Warning);
   if (DevList[static_cast<size_t>(row - 1)].Slots_List.empty())
     return TEtherCATMessage::Of(5422, TEtherCATMessage::Warning);
   return {};
@@ -124,7 +125,8 @@ bool Slots_Config_Apply(TESI_File& slave, const std::vector<TSlot_Def>& CS_List)
     for (size_t i = 0; i < CS_List.size(); ++i) {
       if (CS_List[i].Select_Module.size() != slave.Slots_List[i].Select_Module.size()) continue;
       for (size_t j = 0; j < CS_List[i].Select_Module.size(); ++j)
-        changed |= slave.Apply_Slot_Module(static_cast<int>(i), static_cast<int>(j), CS_List[i].Select_Module[j]);
+        changed |=
+            slave.Apply_Slot_Module(static_cast<int>(i), static_cast<int>(j), CS_List[i].Select_Module[j]);
     }
   }
   slave.CalcNewIndex();

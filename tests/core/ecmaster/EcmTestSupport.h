@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 inline fs::path Fixture(const char* name) { return fs::path(REZ_TEST_DATA) / "ecmaster" / name; }
 inline fs::path EsiDir() { return fs::path(REZ_ESI_DIR); }
 
-#define REQUIRE_SHARED_ESI()                                                 \
-  do {                                                                       \
+#define REQUIRE_SHARED_ESI()                                                               \
+  do {                                                                                     \
     if (!std::filesystem::is_directory(ecm::EsiDir())) GTEST_SKIP() << "no ../shared/esi"; \
   } while (0)
 

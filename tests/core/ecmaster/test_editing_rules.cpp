@@ -5,10 +5,10 @@
 
 #include <functional>
 
+#include "core/ecmaster/EcmTestSupport.h"
 #include "core/ethercat/EtherCAT_Rules.h"
 #include "core/ethercat/PDO_Mapping.h"
 #include "core/ethercat/Slot_Config.h"
-#include "core/ecmaster/EcmTestSupport.h"
 
 using namespace rez;
 using namespace ecm;
@@ -19,7 +19,8 @@ TESI_File StationA(const TempProject& p) {
   TDevList list;
   ScriptedPrompt prompt;
   prompt.deviceAnswer = 0;
-  EXPECT_EQ(Add_EtherCAT_Slave(list, p.Dir(), Fixture("station.xml"), prompt).outcome, TAddSlaveResult::Added);
+  EXPECT_EQ(Add_EtherCAT_Slave(list, p.Dir(), Fixture("station.xml"), prompt).outcome,
+            TAddSlaveResult::Added);
   return list.empty() ? TESI_File() : list.back();
 }
 
@@ -86,7 +87,9 @@ TEST(AddEtherCATSlave, DeviceChoice) {
     EXPECT_EQ(r.outcome, c.added ? TAddSlaveResult::Added : TAddSlaveResult::NotAdded) << c.answer;
     EXPECT_FALSE(r.message);
     ASSERT_EQ(list.size(), c.added ? 2u : 1u);
-    if (c.added) EXPECT_EQ(list[1].DeviceIndex, c.answer);
+    if (c.added) {
+      EXPECT_EQ(list[1].DeviceIndex, c.answer);
+    }
   }
 }
 
@@ -115,7 +118,8 @@ TEST(AddEtherCATSlave, FlattenedModuleFileIsFoundByItsBaseNameAndCopiedToTheRefe
   TDevList list;
   ScriptedPrompt prompt;
   prompt.deviceAnswer = 0;
-  ASSERT_EQ(Add_EtherCAT_Slave(list, p.Dir(), p.Outside() / "main.xml", prompt).outcome, TAddSlaveResult::Added);
+  ASSERT_EQ(Add_EtherCAT_Slave(list, p.Dir(), p.Outside() / "main.xml", prompt).outcome,
+            TAddSlaveResult::Added);
   EXPECT_TRUE(fs::exists(p.EsiFiles() / "Sub" / "mods.xml"));
   EXPECT_EQ(list[0].PD_In_Slot_List.size(), 4u);
 }
@@ -141,13 +145,15 @@ TEST(AddEtherCATSlave, FileAlreadyInESIFilesIsUsedInPlaceWithoutTheReferenceChec
 TEST(AddEtherCATSlave, NotAnEsiFileAddsNothingSilently) {
   TempProject p;
   WriteAll(p.Outside() / "broken.xml", "<EtherCATInfo><Descriptions>");
-  WriteAll(p.Outside() / "nodevice.xml", "<EtherCATInfo><Descriptions><Devices/></Descriptions></EtherCATInfo>");
+  WriteAll(p.Outside() / "nodevice.xml",
+           "<EtherCATInfo><Descriptions><Devices/></Descriptions></EtherCATInfo>");
   for (const char* name : {"broken.xml", "nodevice.xml"}) {
     TDevList list;
     ScriptedPrompt prompt;
     TAddSlaveResult r = Add_EtherCAT_Slave(list, p.Dir(), p.Outside() / name, prompt);
     // A file that is not well-formed fails the reference check first (message 5420).
-    EXPECT_EQ(r.outcome, std::string(name) == "broken.xml" ? TAddSlaveResult::Refused : TAddSlaveResult::NotAdded);
+    EXPECT_EQ(r.outcome,
+              std::string(name) == "broken.xml" ? TAddSlaveResult::Refused : TAddSlaveResult::NotAdded);
     EXPECT_TRUE(list.empty());
     EXPECT_TRUE(prompt.selections.empty());
   }
@@ -258,7 +264,8 @@ TEST(SlotConfig, ClearingTheFirstOfThreeRenumbersTheRest) {
     return r;
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(indexes(), (V{"0x1A80/0x6100", "0x1A81/0x6110", "0x1A82/0x6120", "0x8100", "0x8110", "0x8120", "0x8000"}));
+  EXPECT_EQ(indexes(),
+            (V{"0x1A80/0x6100", "0x1A81/0x6110", "0x1A82/0x6120", "0x8100", "0x8110", "0x8120", "0x8000"}));
   TSlotsEditor again(f);
   again.ClearSlot(1);
   ASSERT_TRUE(Slots_Config_Apply(f, again.CS_List));
@@ -290,7 +297,9 @@ namespace {
 // RxPdo 1600 Control (mapped), 1601 Extra out.
 enum { kStatus, kExc1, kExc2, kOverA, kOverB, kControl, kExtraOut };
 
-bool Selected(const TESI_File& f, int pdo) { return PDO_Map_Rows(f)[static_cast<size_t>(pdo)].Selected == "Y"; }
+bool Selected(const TESI_File& f, int pdo) {
+  return PDO_Map_Rows(f)[static_cast<size_t>(pdo)].Selected == "Y";
+}
 }  // namespace
 
 TEST(PdoMapping, ExclusionRules) {
@@ -348,7 +357,7 @@ TEST(PdoMapping, EntryGridRemoveAndInsert) {
   EXPECT_FALSE(Remove_PDO(f, kOverA, 2));  // A2 is fixed
   EXPECT_TRUE(Remove_PDO(f, kOverA, 1));
   EXPECT_EQ(names(kOverA), (V{"A2", "A3", "In extra"}));
-  EXPECT_TRUE(Remove_PDO(f, kOverA, 3));   // past the entries: the added variable
+  EXPECT_TRUE(Remove_PDO(f, kOverA, 3));  // past the entries: the added variable
   EXPECT_FALSE(Remove_PDO(f, kOverA, 3));
   EXPECT_EQ(names(kOverA), (V{"A2", "A3"}));
   // A fixed PDO: nothing changes, and the buttons are off.
@@ -460,17 +469,36 @@ TEST(CheckConfiguration, RulesInOrderWithRowsAndLimit) {
   const Case cases[] = {
       {"node address", [](TESI_File& f) { f.NodeAddress = "65536"; }, 5405, {2}},
       {"node address text", [](TESI_File& f) { f.NodeAddress = "abc"; }, 5405, {2}},
-      {"input position", [](TESI_File& f) { f.PD_In_List[0].Entry_List[1].Position = "2000"; }, 5406, {2, 2, 1999}},
-      {"input start bit 8", [](TESI_File& f) { f.PD_In_List[0].Entry_List[0].StartBit = "8"; }, 5407, {2, 1}},
-      {"slot input position", [](TESI_File& f) { f.PD_In_Slot_List[1].Entry_List[0].Position = "-1"; }, 5408,
-       {2, 4, 1999}},
-      {"slot input start bit", [](TESI_File& f) { f.PD_In_Slot_List[3].Entry_List[0].StartBit = ""; }, 5409, {2, 6}},
-      {"output position", [](TESI_File& f) { f.PD_Out_List[0].Entry_List[0].Position = "x"; }, 5410, {2, 1, 1999}},
-      {"output start bit", [](TESI_File& f) { f.PD_Out_List[0].Entry_List[0].StartBit = "9"; }, 5411, {2, 1}},
-      {"slot output position", [](TESI_File& f) { f.PD_Out_Slot_List[0].Entry_List[0].Position = "2000"; }, 5412,
+      {"input position",
+       [](TESI_File& f) { f.PD_In_List[0].Entry_List[1].Position = "2000"; },
+       5406,
        {2, 2, 1999}},
-      {"slot output start bit", [](TESI_File& f) { f.PD_Out_Slot_List[3].Entry_List[0].StartBit = "8"; }, 5413, {2, 5}},
-      {"position read", [](TESI_File& f) { f.COE_Objects_List[1].PositionRead = "2000"; }, 5414, {2, 2, 1999}},
+      {"input start bit 8", [](TESI_File& f) { f.PD_In_List[0].Entry_List[0].StartBit = "8"; }, 5407, {2, 1}},
+      {"slot input position",
+       [](TESI_File& f) { f.PD_In_Slot_List[1].Entry_List[0].Position = "-1"; },
+       5408,
+       {2, 4, 1999}},
+      {"slot input start bit",
+       [](TESI_File& f) { f.PD_In_Slot_List[3].Entry_List[0].StartBit = ""; },
+       5409,
+       {2, 6}},
+      {"output position",
+       [](TESI_File& f) { f.PD_Out_List[0].Entry_List[0].Position = "x"; },
+       5410,
+       {2, 1, 1999}},
+      {"output start bit", [](TESI_File& f) { f.PD_Out_List[0].Entry_List[0].StartBit = "9"; }, 5411, {2, 1}},
+      {"slot output position",
+       [](TESI_File& f) { f.PD_Out_Slot_List[0].Entry_List[0].Position = "2000"; },
+       5412,
+       {2, 2, 1999}},
+      {"slot output start bit",
+       [](TESI_File& f) { f.PD_Out_Slot_List[3].Entry_List[0].StartBit = "8"; },
+       5413,
+       {2, 5}},
+      {"position read",
+       [](TESI_File& f) { f.COE_Objects_List[1].PositionRead = "2000"; },
+       5414,
+       {2, 2, 1999}},
       {"start bit read 8", [](TESI_File& f) { f.COE_Objects_List[0].BitAddressRead = "8"; }, 5415, {2, 1}},
       {"time read", [](TESI_File& f) { f.COE_Objects_List[4].TimeRead = "1000000001"; }, 5416, {2, 5}},
       {"position write", [](TESI_File& f) { f.COE_Objects_List[5].PositionWrite = ""; }, 5417, {2, 6, 1999}},
@@ -484,37 +512,60 @@ TEST(CheckConfiguration, RulesInOrderWithRowsAndLimit) {
          f.PD_Out_List[0].Entry_List[0].Position = "9999";
          f.PD_In_Slot_List[0].Entry_List[0].StartBit = "9";
        },
-       5409, {2, 3}},
+       5409,
+       {2, 3}},
       {"read before write",
        [](TESI_File& f) {
          f.COE_Objects_List[4].PositionWrite = "9999";
          f.COE_Objects_List[4].TimeRead = "x";
        },
-       5416, {2, 5}},
+       5416,
+       {2, 5}},
       // Not checked at all.
-      {"disabled object", [](TESI_File& f) {
+      {"disabled object",
+       [](TESI_File& f) {
          f.COE_Objects_List[1].Enable = false;
          f.COE_Objects_List[1].PositionRead = "x";
-       }, 0, {}},
-      {"write rules for a read-only object", [](TESI_File& f) { f.COE_Objects_List[0].PositionWrite = "x"; }, 0, {}},
-      {"read rules for a write-only object", [](TESI_File& f) { f.COE_Objects_List[5].PositionRead = "x"; }, 0, {}},
-      {"unknown access", [](TESI_File& f) {
+       },
+       0,
+       {}},
+      {"write rules for a read-only object",
+       [](TESI_File& f) { f.COE_Objects_List[0].PositionWrite = "x"; },
+       0,
+       {}},
+      {"read rules for a write-only object",
+       [](TESI_File& f) { f.COE_Objects_List[5].PositionRead = "x"; },
+       0,
+       {}},
+      {"unknown access",
+       [](TESI_File& f) {
          f.COE_Objects_List[0].Access = "const";
          f.COE_Objects_List[0].PositionRead = "x";
-       }, 0, {}},
-      {"lower-case ro with a blank: read rules only", [](TESI_File& f) {
+       },
+       0,
+       {}},
+      {"lower-case ro with a blank: read rules only",
+       [](TESI_File& f) {
          f.COE_Objects_List[4].Access = " ro ";
          f.COE_Objects_List[4].PositionWrite = "x";
-       }, 0, {}},
-      {"same, read rule fails", [](TESI_File& f) {
+       },
+       0,
+       {}},
+      {"same, read rule fails",
+       [](TESI_File& f) {
          f.COE_Objects_List[4].Access = "ro ";
          f.COE_Objects_List[4].PositionRead = "x";
-       }, 5414, {2, 5, 1999}},
-      {"disabled slave", [](TESI_File& f) {
+       },
+       5414,
+       {2, 5, 1999}},
+      {"disabled slave",
+       [](TESI_File& f) {
          f.Enable = false;
          f.NodeAddress = "x";
          f.PD_In_List[0].Entry_List[0].Position = "x";
-       }, 0, {}},
+       },
+       0,
+       {}},
   };
   for (const Case& c : cases) {
     TDevList list = ValidStations(p);

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "core/common/Text.h"
+#include "core/ecmaster/EcmTestSupport.h"
 #include "core/ethercat/EtherCAT_Master_File.h"
 #include "core/ethercat/EtherCAT_Rules.h"
 #include "core/ethercat/PDO_Mapping.h"
 #include "core/ethercat/Slot_Config.h"
-#include "core/ecmaster/EcmTestSupport.h"
 
 using namespace rez;
 using namespace ecm;
@@ -121,7 +121,7 @@ TEST(EtherCATMasterFile, RoundTripOfRealFilesKeepsEveryByte) {
       {"Beckhoff EL7xxx.xml", 0},                   // dictionary, exclude rules
       {"Copley_XE2_4.60.xml", 0},                   // slots by identifier with defaults
       {"Beckhoff EL1xxx.xml", 93},
-      {"Beckhoff EK11xx.xml", 0},                   // no CoE
+      {"Beckhoff EK11xx.xml", 0},  // no CoE
   };
   const fs::path station = Fixture("station.xml");
   int seed = 0;
@@ -202,10 +202,10 @@ TEST(EtherCATMasterFile, LayoutOfOneSlave) {
   BuildConfigurationDocument(list, doc);
   pugi::xml_node a = Device(doc, 0), b = Device(doc, 1);
   using V = std::vector<std::string>;
-  EXPECT_EQ(ChildNames(a), (V{"ESI_FileName", "Vendor_Name", "Vendor_ID", "Info_References", "Device_Index", "Enable",
-                              "Device_Name", "Product_Code", "Revision_Number", "Node_Address", "Mnemonic", "Alignment",
-                              "Slots_Conf", "ProcessData_Conf", "Mailbox_Conf", "PDO_Mapping",
-                              "ProcessData_List_Input", "ProcessData_List_Output", "CoE"}));
+  EXPECT_EQ(ChildNames(a), (V{"ESI_FileName", "Vendor_Name", "Vendor_ID", "Info_References", "Device_Index",
+                              "Enable", "Device_Name", "Product_Code", "Revision_Number", "Node_Address",
+                              "Mnemonic", "Alignment", "Slots_Conf", "ProcessData_Conf", "Mailbox_Conf",
+                              "PDO_Mapping", "ProcessData_List_Input", "ProcessData_List_Output", "CoE"}));
   EXPECT_STREQ(a.child_value("Vendor_ID"), "0x00000ABC");
   EXPECT_STREQ(a.child_value("Product_Code"), "0x00010001");
   EXPECT_STREQ(a.child_value("Enable"), "True");
@@ -213,21 +213,22 @@ TEST(EtherCATMasterFile, LayoutOfOneSlave) {
   EXPECT_STREQ(b.child_value("Alignment"), "0");
   // Sync-manager texts are copied as the ESI file writes them.
   EXPECT_EQ(ChildNames(a.child("ProcessData_Conf")),
-            (V{"Start_Address_In", "Min_Size_In", "Max_Size_In", "Default_Size_In", "Control_Byte_In", "Enable_In",
-               "Start_Address_Out", "Min_Size_Out", "Max_Size_Out", "Default_Size_Out", "Control_Byte_Out",
-               "Enable_Out"}));
+            (V{"Start_Address_In", "Min_Size_In", "Max_Size_In", "Default_Size_In", "Control_Byte_In",
+               "Enable_In", "Start_Address_Out", "Min_Size_Out", "Max_Size_Out", "Default_Size_Out",
+               "Control_Byte_Out", "Enable_Out"}));
   EXPECT_STREQ(a.child("ProcessData_Conf").child_value("Start_Address_In"), "#x1180");
   EXPECT_STREQ(a.child("Mailbox_Conf").child_value("Start_Address_In"), "#x1080");
   EXPECT_STREQ(a.child("Mailbox_Conf").child_value("Start_Address_Out"), "#x1000");
   // Station B: no Inputs Sm, no mailbox Sm, no CoE.
-  EXPECT_EQ(ChildNames(b.child("ProcessData_Conf")), (V{"Start_Address_Out", "Min_Size_Out", "Max_Size_Out",
-                                                        "Default_Size_Out", "Control_Byte_Out", "Enable_Out"}));
+  EXPECT_EQ(ChildNames(b.child("ProcessData_Conf")),
+            (V{"Start_Address_Out", "Min_Size_Out", "Max_Size_Out", "Default_Size_Out", "Control_Byte_Out",
+               "Enable_Out"}));
   EXPECT_TRUE(ChildNames(b.child("Mailbox_Conf")).empty());
   EXPECT_FALSE(b.child("CoE"));
-  EXPECT_EQ(ChildNames(a.child("CoE")), (V{"SdoInfo", "PdoAssign", "PdoConfig", "PdoUpload", "CompleteAccess",
-                                           "SegmentedSdo", "DiagHistory", "SdoUploadWithMaxLength",
-                                           "TimeDistribution", "EdsFile", "DS402Channels", "CoE_Object_List",
-                                           "InitCmd_List"}));
+  EXPECT_EQ(ChildNames(a.child("CoE")),
+            (V{"SdoInfo", "PdoAssign", "PdoConfig", "PdoUpload", "CompleteAccess", "SegmentedSdo",
+               "DiagHistory", "SdoUploadWithMaxLength", "TimeDistribution", "EdsFile", "DS402Channels",
+               "CoE_Object_List", "InitCmd_List"}));
   EXPECT_STREQ(a.child("CoE").child_value("CompleteAccess"), "1");
   EXPECT_STREQ(a.child("CoE").child_value("EdsFile"), "sta.eds");
   // Slot PDOs come after the device's own.
@@ -439,7 +440,8 @@ TEST(EsiDecodeCache, TheInfoReferenceFileAndTheLookupFolderAreKeys) {
 
   // The module file changes: decoded again.
   WriteAll(dir / "Sub" / "mods.xml", "<EtherCATModule></EtherCATModule>");
-  fs::last_write_time(dir / "Sub" / "mods.xml", fs::last_write_time(dir / "main.xml") + std::chrono::seconds(5));
+  fs::last_write_time(dir / "Sub" / "mods.xml",
+                      fs::last_write_time(dir / "main.xml") + std::chrono::seconds(5));
   EXPECT_TRUE(cache.Get(dir / "main.xml", dir)->Descriptions->Modules.empty());
 
   // A file that cannot be decoded gives null with the reason; a missing one too.
