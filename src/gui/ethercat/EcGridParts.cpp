@@ -159,6 +159,7 @@ void ShowMessage(TAppContext& ctx, const TEtherCATMessage& m) {
 void CommitOpenEditor(TGrid* grid) {
   if (!grid->indexWidget(grid->currentIndex())) return;  // no editor open
   // Leaving the current cell makes the view write the editor's text into it and close it.
+  const QSignalBlocker quiet(grid);  // the selection only passes by
   const QModelIndex cur = grid->currentIndex();
   grid->setCurrentIndex(QModelIndex());
   grid->setCurrentIndex(cur);

@@ -160,8 +160,11 @@ TFEtherCATMaster::TFEtherCATMaster(TAppContext& ctx, QWidget* parent)
   Connect(Btn_Move_Down, [this] { Btn_Move_DownClick(); });
   SetOkHandler([this] { Btn_OKClick(); });
 
-  connect(EtherCAT_Devices, &QTableWidget::cellClicked, this,
-          [this] { Guard(&ctx_, [this] { EtherCAT_DevicesClick(); }); });
+  // A slave chosen by mouse or keyboard; the window's own moves of the selection are silent.
+  connect(EtherCAT_Devices, &QTableWidget::currentCellChanged, this,
+          [this](int row, int, int previousRow, int) {
+            if (row != previousRow) Guard(&ctx_, [this] { EtherCAT_DevicesClick(); });
+          });
   connect(EtherCAT_Devices, &QTableWidget::cellDoubleClicked, this,
           [this] { Guard(&ctx_, [this] { Slots_Config(); }); });
   // Grids commit their edits when the focus leaves them (a cell editor inside counts as the grid).
@@ -255,6 +258,7 @@ TESI_File* TFEtherCATMaster::SelectedSlave() {
 }
 
 void TFEtherCATMaster::SelectRow(int row) {
+  const QSignalBlocker quiet(EtherCAT_Devices);
   if (row >= 1 && row <= static_cast<int>(DevList.size()))
     EtherCAT_Devices->setCurrentCell(row - 1, std::max(0, EtherCAT_Devices->currentColumn()));
   else
@@ -358,6 +362,7 @@ void TFEtherCATMaster::Show_Devices() {
         return Q(*v[c - 1]);
       },
       TFillColumns{{1}, {2, 3, 4, 5}});
+  const QSignalBlocker quiet(EtherCAT_Devices);
   if (keep >= 0 && keep < static_cast<int>(DevList.size()))
     EtherCAT_Devices->setCurrentCell(keep, std::max(0, EtherCAT_Devices->currentColumn()));
 }

@@ -48,8 +48,10 @@ TFEtherCATMaster_PDO_Mapping::TFEtherCATMaster_PDO_Mapping(TAppContext& ctx, QWi
   AddToButtonBar(Btn_DeletePDO);
   Connect(Btn_AddPDO, [this] { Btn_AddPDOClick(); });
   Connect(Btn_DeletePDO, [this] { Btn_DeletePDOClick(); });
-  connect(ACG_PDO_Map, &QTableWidget::cellClicked, this,
-          [this](int row, int) { Guard(&ctx_, [&] { ACG_PDO_MapClickCell(row + 1); }); });
+  // A PDO row chosen by mouse or keyboard shows its entries.
+  connect(ACG_PDO_Map, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
+    if (row != previousRow) Guard(&ctx_, [&] { ACG_PDO_MapClickCell(row + 1); });
+  });
   // The check box of column 1 is the only editable cell; a fill runs with signals blocked.
   connect(ACG_PDO_Map, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
     if (item->column() != 0) return;
@@ -88,6 +90,7 @@ void TFEtherCATMaster_PDO_Mapping::FormShow() {
         return Q(c == 1 ? p.Selected : c == 2 ? p.Name : c == 3 ? p.IO : p.Editable);
       },
       TFillColumns{{1}, {2, 3, 4}});  // only the selection cell of a real PDO row can change
+  const QSignalBlocker quiet(ACG_PDO_Map);
   ACG_PDO_Map->setCurrentCell(-1, -1);
 }
 

@@ -51,8 +51,10 @@ TFEtherCATMaster_Slots::TFEtherCATMaster_Slots(TAppContext& ctx, QWidget* parent
   Connect(Btn_SelectModule, [this] { Btn_SelectModuleClick(); });
   Connect(Btn_ClestSlot, [this] { Btn_ClestSlotClick(); });
   SetOkHandler([this] { Btn_OKClick(); });
-  connect(ACG_Slots, &QTableWidget::cellClicked, this,
-          [this](int row, int) { Guard(&ctx_, [&] { ACG_SlotsClickCell(row + 1); }); });
+  // A slot row chosen by mouse or keyboard lists its modules.
+  connect(ACG_Slots, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
+    if (row != previousRow) Guard(&ctx_, [&] { ACG_SlotsClickCell(row + 1); });
+  });
   connect(ACG_Modules, &QTableWidget::cellDoubleClicked, this,
           [this] { Guard(&ctx_, [this] { Btn_SelectModuleClick(); }); });
   Set_Lang();
@@ -103,7 +105,10 @@ void TFEtherCATMaster_Slots::FormShow() {
         return Q(c == 1 ? x.Slot : c == 2 ? x.Module : c == 3 ? x.Ident : x.Class);
       },
       kListCells);
-  ACG_Slots->setCurrentCell(rows.empty() ? -1 : 0, 0);
+  {
+    const QSignalBlocker quiet(ACG_Slots);
+    ACG_Slots->setCurrentCell(rows.empty() ? -1 : 0, 0);
+  }
   Update_Module_List();
 }
 

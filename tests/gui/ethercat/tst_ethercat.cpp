@@ -103,6 +103,7 @@ class TstEtherCAT : public QObject {
   void unreadable_file_data();
   void unreadable_file();
   void slaves_that_cannot_be_loaded_are_reported();
+  void keyboard_selection_follows_and_keeps_edits();
   void delete_and_move();
   void language_change();
 };
@@ -611,6 +612,21 @@ void TstEtherCAT::slaves_that_cannot_be_loaded_are_reported() {
   QCOMPARE(f.fake.boxes.shown.at(0).kind, TFakeMessageBoxes::KWarning);
   QVERIFY2(f.Boxes().at(0).startsWith("1 EtherCAT slave(s)"), qPrintable(f.Boxes().at(0)));
   QVERIFY(f.master->DevList.empty());
+}
+
+void TstEtherCAT::keyboard_selection_follows_and_keeps_edits() {
+  Fixture f;
+  AddModular(f);
+  f.Add(f.Outside("modular_window.xml"));
+  TFEtherCATMaster& m = *f.master;
+  f.SelectSlave(1);
+  m.ACG_EtherCATM_PD_Input->SetValue(7, 1, "first slave");
+  QTest::keyClick(m.EtherCAT_Devices, Qt::Key_Down);
+  QCOMPARE(m.SelectedRow(), 2);
+  QCOMPARE(m.ACG_EtherCATM_PD_Input->Value(7, 1), QString());
+  QTest::keyClick(m.EtherCAT_Devices, Qt::Key_Up);
+  QCOMPARE(m.ACG_EtherCATM_PD_Input->Value(7, 1), QString("first slave"));
+  QCOMPARE(m.DevList[1].PD_In_List.at(0).Entry_List.at(0).Mnemonic, std::string());
 }
 
 void TstEtherCAT::delete_and_move() {
