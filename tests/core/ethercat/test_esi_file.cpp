@@ -269,7 +269,9 @@ TEST(EsiRealFiles, EveryWellFormedFileDecodesWithTheListedCounts) {
     if (!info || col[15] != "EtherCATInfo") continue;
     EXPECT_EQ(info->Descriptions->Devices.size(), std::stoul(col[5])) << name;
     // Module counts of the manifest are those of the file itself (no InfoReference).
-    if (col[8] != "y") EXPECT_EQ(info->Descriptions->Modules.size(), std::stoul(col[6])) << name;
+    if (col[8] != "y") {
+      EXPECT_EQ(info->Descriptions->Modules.size(), std::stoul(col[6])) << name;
+    }
     // Every device derives without fault.
     TESI_File f;
     f.SetDecodedESI(info, file.filename().string());
