@@ -11,6 +11,11 @@
 #include "gui/app/UOpenConf.h"
 #include "gui/app/USoftOptions.h"
 #include "gui/app/UpdateCheck.h"
+#include "gui/ethercat/UEtherCATMaster.h"
+#include "gui/ethercat/UEtherCATMaster_PDO_Map_Insert.h"
+#include "gui/ethercat/UEtherCATMaster_PDO_Mapping.h"
+#include "gui/ethercat/UEtherCATMaster_SelectDev.h"
+#include "gui/ethercat/UEtherCATMaster_Slots.h"
 #include "gui/opcua/UOPC_UA_Server_Access.h"
 #include "gui/params/UParGen.h"
 #include "gui/update/UBoot.h"
@@ -165,12 +170,21 @@ void TFTesseloneFirmWare::CreateDialogs() {
   FAbout = AddDialog(new TFAbout(ctx_, this));
   FSoftOptions = AddDialog(new TFSoftOptions(ctx_, this));
   FSoftOptions->onLanguageChanged = [this] { Change_Language(); };
-  // TFEtherCATMaster, TFEtherCATMaster_SelectDev come here.
+  auto* master = new TFEtherCATMaster(ctx_, this);
+  FEtherCATMaster = AddDialog(master);
+  auto* selectDev = new TFEtherCATMaster_SelectDev(ctx_, this);
+  FEtherCATMaster_SelectDev = AddDialog(selectDev);
   FParGen = AddDialog(new TFParGen(ctx_, this));
   FBoot = AddDialog(new TFBoot(ctx_, this));
   FOPC_UA_Server_Access = AddDialog(new TFOPC_UA_Server_Access(ctx_, this));
-  // TFEtherCATMaster_Slots, TFEtherCATMaster_PDO_Mapping, TFEtherCATMaster_PDO_Map_Insert
-  // follow here, in this order.
+  auto* slotsDialog = new TFEtherCATMaster_Slots(ctx_, this);
+  FEtherCATMaster_Slots = AddDialog(slotsDialog);
+  auto* pdoMapping = new TFEtherCATMaster_PDO_Mapping(ctx_, this);
+  FEtherCATMaster_PDO_Mapping = AddDialog(pdoMapping);
+  auto* pdoMapInsert = new TFEtherCATMaster_PDO_Map_Insert(ctx_, this);
+  FEtherCATMaster_PDO_Map_Insert = AddDialog(pdoMapInsert);
+  // The master dialog hands over to its children; it does not own them.
+  master->SetChildDialogs(selectDev, slotsDialog, pdoMapping, pdoMapInsert);
 }
 
 void TFTesseloneFirmWare::Set_Lang() {

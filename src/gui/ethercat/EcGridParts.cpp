@@ -9,35 +9,6 @@
 #include <algorithm>
 
 namespace rez {
-namespace {
-
-constexpr const char* kCaptionProperty = "rezCornerCaption";
-
-class TCornerPainter : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Paint) return false;
-    auto* button = static_cast<QAbstractButton*>(watched);
-    QStyleOptionHeader opt;
-    opt.initFrom(button);
-    opt.state |= QStyle::State_Raised;
-    opt.rect = button->rect();
-    opt.position = QStyleOptionHeader::OnlyOneSection;
-    opt.text = button->property(kCaptionProperty).toString();
-    opt.textAlignment = Qt::AlignCenter;
-    QStylePainter painter(button);
-    painter.drawControl(QStyle::CE_Header, opt);
-    return true;
-  }
-};
-
-QAbstractButton* CornerButton(const QTableView* table) {
-  // The corner button is the view's only direct QAbstractButton child.
-  return table->findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-}  // namespace
 
 TSuspendedGrid::TSuspendedGrid(TGrid* grid)
     : grid_(grid), updates_(grid->updatesEnabled()), signals_(grid->signalsBlocked()) {
@@ -49,19 +20,6 @@ TSuspendedGrid::~TSuspendedGrid() {
   grid_->blockSignals(signals_);
   grid_->setUpdatesEnabled(updates_);
   if (updates_) grid_->viewport()->update();
-}
-
-void SetCornerCaption(QTableView* table, const QString& caption) {
-  QAbstractButton* button = CornerButton(table);
-  if (!button) return;
-  if (!button->property(kCaptionProperty).isValid()) button->installEventFilter(new TCornerPainter(button));
-  button->setProperty(kCaptionProperty, caption);
-  button->update();
-}
-
-QString CornerCaption(const QTableView* table) {
-  const QAbstractButton* button = CornerButton(table);
-  return button ? button->property(kCaptionProperty).toString() : QString();
 }
 
 void MakeListGrid(TGrid* grid, int columns) {

@@ -12,6 +12,7 @@
 #include "core/ethercat/EtherCAT_Message.h"
 #include "gui/kit/AppContext.h"
 #include "gui/kit/Grid.h"
+#include "gui/kit/GridParts.h"
 
 class QLabel;
 class QTableView;
@@ -33,8 +34,6 @@ class TSuspendedGrid {
 };
 
 // Shows `caption` on the corner button above the row numbers, drawn as a header section.
-void SetCornerCaption(QTableView* table, const QString& caption);
-QString CornerCaption(const QTableView* table);
 
 // A read-only grid with whole rows selected and no row-number column: the window's column c
 // is the grid's column c + 1 (TGrid keeps column 0 for row numbers).

@@ -8,7 +8,7 @@
 #include "core/app/Project.h"
 #include "core/common/XmlFile.h"
 #include "core/opcua/OPC_UA_Table.h"
-#include "gui/opcua/OpcUaGridParts.h"
+#include "gui/kit/GridParts.h"
 
 namespace rez {
 namespace {

@@ -99,8 +99,10 @@ class TstApp : public QObject {
     QCOMPARE(w.Timer_Update->interval(), 60000);
     QStringList created;  // every dialog once, in the documented creation order
     for (QDialog* d : w.Dialogs()) created << QString(d->metaObject()->className()).remove("rez::");
-    QCOMPARE(created, (QStringList{"TFNew_Project", "TFOpenConf", "TFAbout", "TFSoftOptions", "TFParGen", "TFBoot",
-                                   "TFOPC_UA_Server_Access"}));
+    QCOMPARE(created, (QStringList{"TFNew_Project", "TFOpenConf", "TFAbout", "TFSoftOptions", "TFEtherCATMaster",
+                                   "TFEtherCATMaster_SelectDev", "TFParGen", "TFBoot", "TFOPC_UA_Server_Access",
+                                   "TFEtherCATMaster_Slots", "TFEtherCATMaster_PDO_Mapping",
+                                   "TFEtherCATMaster_PDO_Map_Insert"}));
 
     for (QPushButton* b : {w.Btn_Set_Communication, w.Btn_EtherCAT_Set_Access, w.Btn_OPC_UA_Server_Access,
                            w.Btn_Update_Device}) {
@@ -173,9 +175,12 @@ class TstApp : public QObject {
     sh.StoreSettings("Plant");
     fs::create_directories(sh.Root() / "PROJECTS" / "Plant" / "bin");
     auto& w = sh.Start();
-    for (QPushButton* b : {w.Btn_Set_Communication, w.Btn_OPC_UA_Server_Access, w.Btn_Update_Device})
+    for (QPushButton* b : {w.Btn_Set_Communication, w.Btn_EtherCAT_Set_Access, w.Btn_OPC_UA_Server_Access,
+                           w.Btn_Update_Device})
       QTest::mouseClick(b, Qt::LeftButton);
-    QCOMPARE(sh.fake.modal.runs, (QStringList{"TFParGen", "TFOPC_UA_Server_Access", "TFBoot"}));
+    QCOMPARE(sh.fake.modal.runs,
+             (QStringList{"TFParGen", "TFEtherCATMaster", "TFOPC_UA_Server_Access", "TFBoot"}));
+    QVERIFY(fs::is_directory(sh.Root() / "PROJECTS" / "Plant" / "ESI_Files"));  // made on show, not at start
     QCOMPARE(sh.fake.boxes.Texts(), QStringList());
   }
 

@@ -11,7 +11,7 @@
 #include "core/opcua/OPC_UA_Server.h"
 #include "gui/kit/Application.h"
 #include "gui/kit/FakeServices.h"
-#include "gui/opcua/OpcUaGridParts.h"
+#include "gui/kit/GridParts.h"
 #include "gui/opcua/UOPC_UA_Server_Access.h"
 
 using namespace rez;

@@ -1,8 +1,7 @@
 #pragma once
-// Small additions to the kit's TGrid that the OPC UA variable table needs and the kit does not
-// offer (yet): check boxes drawn and hit in the middle of their cell, a drop-down choice
-// reported the moment it is made (the combo-change event of the table), and a caption on the
-// corner above the row numbers. They are attached from outside, so TGrid stays as it is.
+// Additions a table window attaches to its TGrid where it needs them: check boxes drawn and hit
+// in the middle of their cell, a drop-down choice reported the moment it is made (the
+// combo-change event of the table), and a caption on the corner above the row numbers.
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 

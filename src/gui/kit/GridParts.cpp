@@ -1,4 +1,4 @@
-#include "gui/opcua/OpcUaGridParts.h"
+#include "gui/kit/GridParts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
