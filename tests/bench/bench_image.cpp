@@ -17,6 +17,7 @@
 #include <string>
 
 #include "core/common/XmlFile.h"
+#include "core/image/ProjectXml.h"
 #include "core/image/USaveBincc.h"
 
 #ifdef __GLIBC__
@@ -135,10 +136,12 @@ const fs::path& Project(int slaves) {
   return made.emplace(slaves, dir).first->second;
 }
 
-void ParseOnly(const fs::path& dir) {
+// The baseline: pugixml parsing the three files with exactly the options the compiler parses
+// them with (rez::kImageParseOptions).
+void ParseOnly(const fs::path& dir, unsigned options = rez::kImageParseOptions) {
   for (const char* f : kFiles) {
     pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_file((dir / f).c_str(), rez::kProjectParseOptions);
+    pugi::xml_parse_result r = doc.load_file((dir / f).c_str(), options, pugi::encoding_auto);
     if (!r) throw std::runtime_error(r.description());
     benchmark::DoNotOptimize(doc.first_child());
   }

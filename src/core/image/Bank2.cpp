@@ -58,12 +58,9 @@ class TLoader {
     if (!n) throw TImageFileError{file_.MissingElement(parent, name)};
     return n;
   }
-  std::string RequiredText(pugi::xml_node parent, const char* name) const {
-    return Required(parent, name).child_value();
-  }
 
   pugi::xml_node Need(pugi::xml_node found, pugi::xml_node parent, const char* name) const {
-    if (!found) throw TImageFileError{file_.MissingElement(parent, name)};
+    if (!NodeExists(found)) throw TImageFileError{file_.MissingElement(parent, name)};
     return found;
   }
 
@@ -95,7 +92,7 @@ class TLoader {
     TEtherCAT_Master_Entry en;
     en.index = static_cast<uint16_t>(NodeHex(f[0], 0));
     en.subindex = static_cast<uint8_t>(NodeHex(f[1], 0));
-    en.type_ = EntryTypeCode(f[2] ? f[2].child_value() : "");
+    en.type_ = EntryTypeCode(f.Has(2) ? f[2].child_value() : "");
     // Bit_Len is upper-cased before it is read; the integer rule takes either letter case, so
     // reading it as it stands gives the same number.
     en.bit_length = static_cast<uint16_t>(NodeInt(f[3], 8));
@@ -106,16 +103,19 @@ class TLoader {
 
   // One ProcessData_Input or ProcessData_Output list; `a` is the running address.
   void PdoList(pugi::xml_node list, const char* pdoName, uint8_t alignment, std::vector<TEtherCAT_Master_PD>& out,
-               uint32_t& count, uint32_t& tableAddress, uint64_t& a) const {
+               uint32_t& count, uint32_t& tableAddress, uint64_t& a) {
     out.clear();
-    for (pugi::xml_node pdo = list.child(pdoName); pdo; pdo = pdo.next_sibling(pdoName)) out.emplace_back();
+    for (pugi::xml_node pdo = NamedFrom(list.first_child(), pdoName); NodeExists(pdo);
+         pdo = NamedFrom(pdo.next_sibling(), pdoName))
+      out.emplace_back();
     count = static_cast<uint32_t>(out.size());
     tableAddress = static_cast<uint32_t>(a);
     a += kPdRecordSize * out.size();
     size_t i = 0;
     static const char* const kNames[] = {"Fixed", "Is_Slot", "Mandatory", "Index", "Entry_List"};
     static const TChildNames kFind(kNames);
-    for (pugi::xml_node pdo = list.child(pdoName); pdo; pdo = pdo.next_sibling(pdoName), ++i) {
+    for (pugi::xml_node pdo = NamedFrom(list.first_child(), pdoName); NodeExists(pdo);
+         pdo = NamedFrom(pdo.next_sibling(), pdoName), ++i) {
       auto f = kFind.Find(pdo);
       TEtherCAT_Master_PD& pd = out[i];
       pd.fixed = static_cast<uint8_t>(NodeInt(f[0], 0));
@@ -124,18 +124,23 @@ class TLoader {
       pd.Alignment = alignment;
       pd.index = static_cast<uint16_t>(NodeHex(f[3], 0));
       pugi::xml_node entries = Need(f[4], pdo, "Entry_List");
-      for (pugi::xml_node e = entries.child("Entry"); e; e = e.next_sibling("Entry")) pd.entry.push_back(Entry(e));
+      // Collected in a vector kept across lists, then copied once at its final size.
+      scratch_.clear();
+      for (pugi::xml_node e = NamedFrom(entries.first_child(), "Entry"); NodeExists(e);
+           e = NamedFrom(e.next_sibling(), "Entry"))
+        scratch_.push_back(Entry(e));
+      pd.entry.assign(scratch_.begin(), scratch_.end());
       pd.n_entry = static_cast<uint32_t>(pd.entry.size());
       pd.entry_Address = static_cast<uint32_t>(a);
       a += kEntryRecordSize * pd.entry.size();
     }
   }
 
-  static TEtherCAT_Master_Object Object(const std::array<pugi::xml_node, 15>& f) {
+  static TEtherCAT_Master_Object Object(const TFoundNodes<15>& f) {
     TEtherCAT_Master_Object ob;
     ob.index = static_cast<uint16_t>(NodeHex(f[1], 0));
     ob.subindex = static_cast<uint8_t>(NodeHex(f[2], 0));
-    ob.access = CoEAccessCode(f[3] ? f[3].child_value() : "");
+    ob.access = CoEAccessCode(f.Has(3) ? f[3].child_value() : "");
     ob.bit_size = static_cast<uint32_t>(NodeHex(f[4], 0));
     ob.bit_offset = static_cast<uint32_t>(NodeHex(f[5], 0));
     ob.position_read = static_cast<uint16_t>(NodeInt(f[6], 0));
@@ -178,7 +183,8 @@ class TLoader {
                                           "TimeRead",     "PositionWrite",  "BitAddressWrite", "OnChangeWrite",
                                           "OnCMDWrite",   "OnTimerWrite",   "TimeWrite"};
     static const TChildNames kFindObject(kObject);
-    for (pugi::xml_node o = f[11].child("CoE_Object"); o; o = o.next_sibling("CoE_Object")) {
+    for (pugi::xml_node o = NamedFrom(f[11].first_child(), "CoE_Object"); NodeExists(o);
+         o = NamedFrom(o.next_sibling(), "CoE_Object")) {
       auto of = kFindObject.Find(o);
       // Disabled objects are left out of the table and of its count.
       if (NodeIs(of[0], "1")) c.ObjectList.push_back(Object(of));
@@ -189,7 +195,8 @@ class TLoader {
 
     static const char* const kCommand[] = {"Index", "SubIndex", "Data"};
     static const TChildNames kFindCommand(kCommand);
-    for (pugi::xml_node cmd = f[12].child("InitCmd"); cmd; cmd = cmd.next_sibling("InitCmd")) {
+    for (pugi::xml_node cmd = NamedFrom(f[12].first_child(), "InitCmd"); NodeExists(cmd);
+         cmd = NamedFrom(cmd.next_sibling(), "InitCmd")) {
       auto cf = kFindCommand.Find(cmd);
       TEtherCAT_Master_Init_Command ic;
       ic.index = static_cast<uint16_t>(NodeHex(cf[0], 0));
@@ -207,7 +214,7 @@ class TLoader {
     }
   }
 
-  void Device(pugi::xml_node dev, TEtherCAT_Master_Device& d, uint64_t& a) const {
+  void Device(pugi::xml_node dev, TEtherCAT_Master_Device& d, uint64_t& a) {
     static const char* const kNames[] = {"Vendor_ID",     "Product_Code",         "Revision_Number",
                                          "Node_Address",  "ProcessData_Conf",     "Mailbox_Conf",
                                          "Alignment",     "ProcessData_List_Input", "ProcessData_List_Output",
@@ -231,6 +238,7 @@ class TLoader {
 
  private:
   const TProjectXml& file_;
+  std::vector<TEtherCAT_Master_Entry> scratch_;
 };
 
 }  // namespace
@@ -252,8 +260,9 @@ std::optional<std::string> TEtherCAT_Master_Image::Load(const std::filesystem::p
     pugi::xml_node root = loader.Required(file.doc, "EtherCAT_Master");
     pugi::xml_node list = loader.Required(root, "EtherCAT_List_Devices");
     std::vector<pugi::xml_node> enabled;
-    for (pugi::xml_node dev = list.child("EtherCAT_Device"); dev; dev = dev.next_sibling("EtherCAT_Device"))
-      if (loader.RequiredText(dev, "Enable") == "True") enabled.push_back(dev);
+    for (pugi::xml_node dev = NamedFrom(list.first_child(), "EtherCAT_Device"); NodeExists(dev);
+         dev = NamedFrom(dev.next_sibling(), "EtherCAT_Device"))
+      if (NodeIs(loader.Required(dev, "Enable"), "True")) enabled.push_back(dev);
     devices_.resize(enabled.size());
     uint64_t a = uint64_t{base} + kSlaveRecordSize * enabled.size();
     for (size_t i = 0; i < enabled.size(); ++i) loader.Device(enabled[i], devices_[i], a);

@@ -18,7 +18,7 @@ std::optional<std::string> LoadProjectXml(const std::filesystem::path& path, TPr
   // them; child_value() finds them either way). Only a file that fails goes through the shared
   // loader, which names line and column.
   if (!std::filesystem::is_directory(path, ec) &&
-      file.doc.load_file(path.c_str(), kProjectParseOptions | pugi::parse_embed_pcdata, pugi::encoding_auto) &&
+      file.doc.load_file(path.c_str(), kImageParseOptions, pugi::encoding_auto) &&
       file.doc.document_element())
     return std::nullopt;
   XmlLoadResult r = LoadXmlFile(path, file.doc);
@@ -50,33 +50,21 @@ std::optional<std::string> ChildText(pugi::xml_node parent, const char* name) {
   return std::string(n.child_value());
 }
 
-int32_t NodeInt(pugi::xml_node n, int32_t def) { return n ? StrToIntDef(n.child_value(), def) : def; }
+int32_t TextIntSlow(const char* text, int32_t def) { return StrToIntDef(text, def); }
 
-int32_t NodeHex(pugi::xml_node n, int32_t def) {
-  if (!n) return def;
-  const char* text = n.child_value();
+int32_t TextHexSlow(const char* text, int32_t def) {
   size_t len = 0;
   bool hash = false;
   for (; text[len] != 0; ++len) hash = hash || text[len] == '#';
   if (!hash) return StrToIntDef(std::string_view(text, len), def);
   // "#x" and "0x" have the same length, so a short text is rewritten on the stack instead of
-  // allocating a copy for each of the thousands of ESI numbers in a project.
+  // allocating a copy.
   char buf[64];
   if (len >= sizeof buf) return EsiNumber(text, def);
   std::memcpy(buf, text, len);
   for (size_t i = 0; i + 1 < len; ++i)
     if (buf[i] == '#' && (buf[i + 1] == 'x' || buf[i + 1] == 'X')) buf[i] = '0';
   return StrToIntDef(std::string_view(buf, len), def);
-}
-
-bool SameUpperCase(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
-  return true;
 }
 
 std::string_view TrimView(std::string_view s) {
