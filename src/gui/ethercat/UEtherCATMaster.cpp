@@ -81,7 +81,7 @@ bool Inside(const QWidget* w, const QWidget* grid) { return w && (w == grid || g
 }  // namespace
 
 TFEtherCATMaster::TFEtherCATMaster(TAppContext& ctx, QWidget* parent)
-    : TRezDialog(ctx, parent, QSize(kClientWidth, kClientHeight)) {
+    : TFileEditorDialog(ctx, parent, QSize(kClientWidth, kClientHeight)) {
   setObjectName(QStringLiteral("FEtherCATMaster"));
   auto* lay = new QVBoxLayout(Body());
   lay->setContentsMargins(8, 0, 8, 2);
@@ -303,42 +303,6 @@ bool TFEtherCATMaster::Reload() {
   Show_CoE();
   Show_Button();
   return true;
-}
-
-void TFEtherCATMaster::ShowPendingWarning() {
-  if (pendingWarning_.empty()) return;
-  const QString text = Q(pendingWarning_);
-  pendingWarning_.clear();
-  ctx_.services.boxes->Warning(text);
-}
-
-int TFEtherCATMaster::exec() {
-  bool loaded = false;
-  Guard(&ctx_, [&] { loaded = Reload(); });
-  if (!loaded) {
-    setResult(QDialog::Rejected);
-    return QDialog::Rejected;
-  }
-  preloaded_ = true;
-  const int result = QDialog::exec();
-  preloaded_ = false;
-  return result;
-}
-
-void TFEtherCATMaster::FormShow() {
-  const int show = ++showCount_;
-  if (std::exchange(preloaded_, false)) {
-    ShowPendingWarning();
-    return;
-  }
-  if (!Reload()) {
-    // Shown without exec(): close as soon as the show has finished.
-    QTimer::singleShot(0, this, [this, show] {
-      if (show == showCount_ && isVisible()) reject();
-    });
-    return;
-  }
-  ShowPendingWarning();
 }
 
 void TFEtherCATMaster::Show_Data() {

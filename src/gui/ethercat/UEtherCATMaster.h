@@ -38,7 +38,7 @@ class TFEtherCATMaster_Slots;
 class TFEtherCATMaster_PDO_Mapping;
 class TFEtherCATMaster_PDO_Map_Insert;
 
-class TFEtherCATMaster : public TRezDialog {
+class TFEtherCATMaster : public TFileEditorDialog {
   Q_OBJECT
  public:
   static constexpr int kClientWidth = 1150;
@@ -54,10 +54,6 @@ class TFEtherCATMaster : public TRezDialog {
                        TFEtherCATMaster_PDO_Map_Insert* pdoMapInsert);
 
   void Set_Lang() override;
-  void FormShow() override;
-  // Loads the file before the window appears, so that a declined unreadable file keeps the
-  // window closed without it ever showing.
-  int exec() override;
 
   // Event handlers.
   void Btn_Add_EtherCAT_SlaveClick();
@@ -121,18 +117,14 @@ class TFEtherCATMaster : public TRezDialog {
   TFEtherCATMaster_PDO_Map_Insert* FPDO_Map_Insert = nullptr;
 
  private:
-  bool Reload();
+  bool Reload() override;
   std::filesystem::path ProjectFolder() const;
   TESI_File* SelectedSlave();
   void SelectRow(int row);
   void FocusChanged(QWidget* old, QWidget* now);
-  void ShowPendingWarning();
 
   ESI_DecodeCache cache_;
   int shownSlave_ = -1;  // the DevList entry the process-data and CoE grids show
-  bool preloaded_ = false;
-  int showCount_ = 0;
-  std::string pendingWarning_;
 };
 
 }  // namespace rez

@@ -1,5 +1,9 @@
 #include "gui/kit/Window.h"
 
+#include <utility>
+
+#include <QTimer>
+
 #include <QBoxLayout>
 #include <QFontDatabase>
 #include <QLabel>
@@ -152,6 +156,41 @@ void TRezDialog::Connect(QAbstractButton* button, std::function<void()> handler)
 void TRezDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   if (!e->spontaneous()) Guard(&ctx_, [this] { FormShow(); });
+}
+
+int TFileEditorDialog::exec() {
+  bool loaded = false;
+  Guard(&ctx_, [&] { loaded = Reload(); });
+  if (!loaded) {
+    setResult(QDialog::Rejected);
+    return QDialog::Rejected;
+  }
+  preloaded_ = true;
+  const int result = QDialog::exec();
+  preloaded_ = false;
+  return result;
+}
+
+void TFileEditorDialog::FormShow() {
+  const int show = ++showCount_;
+  if (std::exchange(preloaded_, false)) {
+    ShowPendingWarning();
+    return;
+  }
+  if (!Reload()) {
+    QTimer::singleShot(0, this, [this, show] {
+      if (show == showCount_ && isVisible()) reject();
+    });
+    return;
+  }
+  ShowPendingWarning();
+}
+
+void TFileEditorDialog::ShowPendingWarning() {
+  if (pendingWarning_.empty()) return;
+  const QString text = QString::fromStdString(pendingWarning_);
+  pendingWarning_.clear();
+  ctx_.services.boxes->Warning(text);
 }
 
 }  // namespace rez

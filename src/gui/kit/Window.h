@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The common look of every window and the dialog base class.
 //
 // A dialog derives from TRezDialog, builds its controls on Body() (absolute positions or a
@@ -107,6 +108,27 @@ class TRezDialog : public QDialog {
   QWidget* buttonBar_;
   std::function<void()> okHandler_;
   int leftCount_ = 0;
+};
+
+// A window that reloads its project file every time it is shown. With exec() the file is read
+// before the window appears, so declining an unreadable file never shows the window at all;
+// shown without exec() (a test's modal runner), the window closes itself once the show has
+// finished. A warning left in pendingWarning_ by Reload() is said once the window is up.
+class TFileEditorDialog : public TRezDialog {
+ public:
+  using TRezDialog::TRezDialog;
+  int exec() override;
+  void FormShow() override;
+
+ protected:
+  // Reads the project file into the window; false when the window must stay closed.
+  virtual bool Reload() = 0;
+  std::string pendingWarning_;
+
+ private:
+  void ShowPendingWarning();
+  bool preloaded_ = false;  // exec() already loaded for the show under way
+  int showCount_ = 0;       // tells a queued close from a later show
 };
 
 }  // namespace rez

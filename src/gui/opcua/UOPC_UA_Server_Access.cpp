@@ -49,7 +49,7 @@ QPushButton* RowButton(const char* name) {
 }  // namespace
 
 TFOPC_UA_Server_Access::TFOPC_UA_Server_Access(TAppContext& ctx, QWidget* parent)
-    : TRezDialog(ctx, parent, QSize(kClientWidth, kClientHeight)) {
+    : TFileEditorDialog(ctx, parent, QSize(kClientWidth, kClientHeight)) {
   auto* lay = new QVBoxLayout(Body());
   lay->setContentsMargins(8, 0, 8, 2);
   ASG = new TGrid(Body());
@@ -177,42 +177,6 @@ bool TFOPC_UA_Server_Access::Reload() {
   }
   Fill(staged);
   return true;
-}
-
-void TFOPC_UA_Server_Access::ShowPendingWarning() {
-  if (pendingWarning_.empty()) return;
-  const QString text = QString::fromStdString(pendingWarning_);
-  pendingWarning_.clear();
-  ctx_.services.boxes->Warning(text);
-}
-
-int TFOPC_UA_Server_Access::exec() {
-  bool loaded = false;
-  Guard(&ctx_, [&] { loaded = Reload(); });
-  if (!loaded) {
-    setResult(QDialog::Rejected);
-    return QDialog::Rejected;
-  }
-  preloaded_ = true;
-  const int result = QDialog::exec();
-  preloaded_ = false;
-  return result;
-}
-
-void TFOPC_UA_Server_Access::FormShow() {
-  const int show = ++showCount_;
-  if (std::exchange(preloaded_, false)) {
-    ShowPendingWarning();
-    return;
-  }
-  if (!Reload()) {
-    // Shown without exec(): close as soon as the show has finished.
-    QTimer::singleShot(0, this, [this, show] {
-      if (show == showCount_ && isVisible()) reject();
-    });
-    return;
-  }
-  ShowPendingWarning();
 }
 
 void TFOPC_UA_Server_Access::ASGComboChange(int col, int row) {

@@ -26,7 +26,7 @@ namespace rez {
 
 class TOPC_UA_Table;
 
-class TFOPC_UA_Server_Access : public TRezDialog {
+class TFOPC_UA_Server_Access : public TFileEditorDialog {
   Q_OBJECT
  public:
   static constexpr int kClientWidth = 1200;
@@ -35,10 +35,6 @@ class TFOPC_UA_Server_Access : public TRezDialog {
   TFOPC_UA_Server_Access(TAppContext& ctx, QWidget* parent = nullptr);
 
   void Set_Lang() override;
-  void FormShow() override;
-  // Loads the file before the window appears, so that a declined unreadable file keeps the
-  // window closed (Rejected) without it ever showing.
-  int exec() override;
 
   void Init_Table();
   void Btn_OKClick();
@@ -63,14 +59,10 @@ class TFOPC_UA_Server_Access : public TRezDialog {
  private:
   // Resets the table and loads the file. False when the window must stay closed (unreadable
   // file and the engineer declined, or it could not be set aside).
-  bool Reload();
+  bool Reload() override;
   // Puts a loaded table into ASG in one go, with painting suspended.
   void Fill(const TOPC_UA_Table& table);
-  void ShowPendingWarning();
 
-  bool preloaded_ = false;      // exec() already loaded for the show under way
-  int showCount_ = 0;           // tells a queued close from a later show
-  std::string pendingWarning_;  // rows beyond the table, said once the table is up
 };
 
 }  // namespace rez
