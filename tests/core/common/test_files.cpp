@@ -5,25 +5,14 @@
 
 #include "core/common/FileIO.h"
 #include "core/common/XmlFile.h"
+#include "support/TestFiles.h"
 
 using namespace rez;
 namespace fs = std::filesystem;
+using rez::test::TempDir;
+using rez::test::Slurp;
 
 namespace {
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("rez_common_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 }  // namespace
 
 TEST(WriteFileAtomic, ReplacesWholeFileAndLeavesNoTemporary) {

@@ -6,27 +6,13 @@
 #include <random>
 
 #include "core/lang/ULanguage.h"
+#include "support/TestFiles.h"
 
 using namespace rez;
 namespace fs = std::filesystem;
+using rez::test::TempDir;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("rez_lang_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  fs::path Write(const std::string& name, const std::string& bytes) const {
-    fs::path p = path / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-};
 
 // Every entry that a window of this model shows: none of them may be the unused " ".
 const std::vector<std::pair<int, int>> kShownRanges = {

@@ -5,31 +5,17 @@
 
 #include "core/opcua/OPC_UA_Server.h"
 #include "core/opcua/OPC_UA_Table.h"
+#include "support/TestFiles.h"
 
 using namespace rez;
 namespace fs = std::filesystem;
+using rez::test::TempDir;
+using rez::test::Slurp;
+using rez::test::Spit;
 
 namespace {
 
 const fs::path kData = fs::path(REZ_TEST_DATA) / "opcua";
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path = fs::temp_directory_path() /
-           ("rez_opcua_" + std::string(info->test_suite_name()) + "_" + info->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void Spit(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 // A row as "Enable|NodeType|Type|Position|StartBit|Length|Name|R/W|Swap|SwapWord|SwapAll|Mnemonic",
 // with "#" after a locked Length.

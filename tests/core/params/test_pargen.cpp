@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "core/params/ParGen.h"
+#include "support/TestFiles.h"
 
 namespace rez {
 // Failures name the elements instead of dumping bytes.
@@ -17,28 +18,13 @@ void PrintTo(const TParGen& v, std::ostream* os) {
 
 using namespace rez;
 namespace fs = std::filesystem;
+using rez::test::TempDir;
+using rez::test::Slurp;
+using rez::test::Spit;
 
 namespace {
 
 const fs::path kData = fs::path(REZ_TEST_DATA) / "params";
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path = fs::temp_directory_path() /
-           ("rez_params_" + std::string(info->test_suite_name()) + "_" + info->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void Spit(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 // Every value differs from its fallback; texts keep blanks and markup characters as typed.
 TParGen Unusual() {

@@ -5,27 +5,14 @@
 #include <fstream>
 
 #include "core/app/Settings.h"
+#include "support/TestFiles.h"
 
 using namespace rez;
 namespace fs = std::filesystem;
+using rez::test::TempDir;
+using rez::test::Slurp;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("rez_settings_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void ExpectDefaults(const TSettings& s, const std::string& what) {
   EXPECT_EQ(s.projectName, "") << what;
