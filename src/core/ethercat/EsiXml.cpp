@@ -102,6 +102,17 @@ inline const char* SkipPlainChars(const char* p, const char* end) {
 #if REZ_HAVE_SSE2
   const __m128i k20 = _mm_set1_epi8(0x20), k09 = _mm_set1_epi8(0x09), k0A = _mm_set1_epi8(0x0A),
                 k0D = _mm_set1_epi8(0x0D);
+  // 64 bytes with one test while all is plain (tabs and line ends are on every line of a file).
+  while (end - p >= 64) {
+    __m128i bad = _mm_setzero_si128();
+    for (int k = 0; k < 4; ++k) {
+      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, k09), _mm_cmpeq_epi8(x, k0A)), _mm_cmpeq_epi8(x, k0D));
+      bad = _mm_or_si128(bad, _mm_andnot_si128(ws, _mm_cmplt_epi8(x, k20)));  // signed: >= 0x80 too
+    }
+    if (_mm_movemask_epi8(bad)) break;
+    p += 64;
+  }
   while (end - p >= 16) {
     __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(x, k20)));  // signed: >= 0x80 too
@@ -166,6 +177,42 @@ class MarkupCursor {
 };
 
 inline bool IsSpaceByte(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Position of the first `quote`, "<" or "&" in [p, end), or end: attribute values are short,
+// one comparison of 16 bytes instead of a search call and a byte loop.
+inline const char* NextValueStop(const char* p, const char* end, char quote) {
+#if REZ_HAVE_SSE2
+  const __m128i q = _mm_set1_epi8(quote), lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&');
+  while (end - p >= 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(x, q), _mm_or_si128(_mm_cmpeq_epi8(x, lt), _mm_cmpeq_epi8(x, amp)))));
+    if (m) return p + std::countr_zero(m);
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == quote || *p == '<' || *p == '&') return p;
+  return end;
+}
+
+// Length of the run of bytes before the first space, ">", "/" or (`attr`) "=" within the
+// next 16 bytes, 16 when there is none; 0 when fewer than 16 bytes are left.
+inline size_t NameRun16(const char* p, const char* end, bool attr) {
+#if REZ_HAVE_SSE2
+  if (end - p >= 16) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stop = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('>')), _mm_cmpeq_epi8(x, _mm_set1_epi8('/'))),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')))));
+    if (attr) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(x, _mm_set1_epi8('=')));
+    unsigned m = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    return m ? static_cast<size_t>(std::countr_zero(m)) : 16;
+  }
+#endif
+  return 0;
+}
 
 // Byte classes of the tag scanner.
 enum : uint8_t { kSpace = 1, kNameStop = 2, kAttrStop = 4, kValueStop = 8 };
@@ -332,18 +379,8 @@ class WellFormedChecker {
   const char* CheckStartTag(const char* p, bool& empty) {
     const char* j = p + 1;
     const char* nameStart = j;
-#if REZ_HAVE_SSE2
     // Most names end within 16 bytes: one comparison of 16 bytes instead of a byte loop.
-    if (e_ - j >= 16) {
-      __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(j));
-      __m128i stop = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('>')), _mm_cmpeq_epi8(x, _mm_set1_epi8('/'))),
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))),
-                       _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(x, _mm_set1_epi8('\r')))));
-      unsigned m = static_cast<unsigned>(_mm_movemask_epi8(stop));
-      j += m ? std::countr_zero(m) : 16;
-    }
-#endif
+    j += NameRun16(j, e_, false);
     while (j < e_ && !Has(*j, kNameStop)) ++j;
     if (j == nameStart) return Fail(p, "malformed start tag"), nullptr;
     attrNames_.clear();
@@ -365,6 +402,7 @@ class WellFormedChecker {
       }
       if (!spaced) break;
       const char* a = j;
+      j += NameRun16(j, e_, true);
       while (j < e_ && !Has(*j, kAttrStop)) ++j;
       if (j == a) break;
       std::string_view name(a, static_cast<size_t>(j - a));
@@ -377,19 +415,20 @@ class WellFormedChecker {
       while (j < e_ && IsSpaceByte(*j)) ++j;
       if (j >= e_ || (*j != '"' && *j != '\'')) break;
       char q = *j;
-      const char* v = j + 1;
-      const char* ve = static_cast<const char*>(std::memchr(v, q, static_cast<size_t>(e_ - v)));
-      if (!ve) break;
-      for (const char* k = v; k < ve; ++k) {
-        if (!Has(*k, kValueStop)) continue;
-        if (*k == '<') return Fail(k, "\"<\" in an attribute value"), nullptr;
-        if (*k == '&') {
-          const char* after = CheckReference(k);
-          if (!after) return nullptr;
-          k = after - 1;
+      const char* k = j + 1;
+      for (;;) {
+        k = NextValueStop(k, e_, q);
+        if (k >= e_ || *k == q) break;
+        if (*k == '<') {
+          // Reported only for a value that ends: an unterminated one is a malformed tag.
+          if (!std::memchr(k, q, static_cast<size_t>(e_ - k))) break;
+          return Fail(k, "\"<\" in an attribute value"), nullptr;
         }
+        k = CheckReference(k);
+        if (!k) return nullptr;
       }
-      j = ve + 1;
+      if (k >= e_) break;
+      j = k + 1;
     }
     return Fail(p, "malformed start tag"), nullptr;
   }
@@ -409,7 +448,6 @@ class WellFormedChecker {
         if (*p == '&') {
           p = CheckReference(p);
           if (!p) return false;
-          continue;
         }
         p = markup.Next(p);
         continue;
@@ -420,7 +458,7 @@ class WellFormedChecker {
         if (depth > 0) {
           // Inside the root the rest of the end tag is passed over with the text after it:
           // pugixml checks end tags itself, and no "<" or "&" can be part of one.
-          p += 2;
+          p = markup.Next(p + 2);
           continue;
         }
         const char* q = p + 2;
@@ -455,6 +493,8 @@ class WellFormedChecker {
         if (!p) return false;
         if (!empty) ++depth;
       }
+      // Inside the root the text up to the next "<" or "&" needs no look of its own.
+      if (depth > 0) p = markup.Next(p);
     }
     if (roots == 0) return Fail(e_, "no root element");
     if (depth != 0) return Fail(e_, "unclosed element");
