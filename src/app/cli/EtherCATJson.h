@@ -1,6 +1,6 @@
 #pragma once
-// JSON views of a configured slave for the ethercat-* subcommands: the derived lists in the
-// shape esi-info prints them (same keys), plus the engineer's placements and CoE settings.
+// JSON views of a slave for the CLI: the derived lists esi-info prints, and for the ethercat-*
+// subcommands (`configured`) also the engineer's placements, CoE settings and PDO mapping.
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -10,20 +10,20 @@
 
 namespace rez::cli {
 
-inline nlohmann::json PdListJson(const std::vector<TPD_Def>& list) {
+inline nlohmann::json PdListJson(const std::vector<TPD_Def>& list, bool configured = true) {
   nlohmann::json a = nlohmann::json::array();
   for (const TPD_Def& pd : list) {
     nlohmann::json entries = nlohmann::json::array();
     for (const TPD_Entry_Def& e : pd.Entry_List)
-      entries.push_back({{"orig_index", e.OrigIndex},
-                         {"index", e.Index},
-                         {"subindex", e.SubIndex},
-                         {"name", e.Name},
-                         {"datatype", e.Datatype},
-                         {"bit_len", e.Bit_Len},
-                         {"position", e.Position},
-                         {"start_bit", e.StartBit},
-                         {"mnemonic", e.Mnemonic}});
+    {
+      nlohmann::json& j = entries.emplace_back(nlohmann::json{{"orig_index", e.OrigIndex},
+                                                              {"index", e.Index},
+                                                              {"subindex", e.SubIndex},
+                                                              {"name", e.Name},
+                                                              {"datatype", e.Datatype},
+                                                              {"bit_len", e.Bit_Len}});
+      if (configured) j.update({{"position", e.Position}, {"start_bit", e.StartBit}, {"mnemonic", e.Mnemonic}});
+    }
     a.push_back({{"is_slot", pd.Is_Slot},
                  {"slot", pd.Slot_No},
                  {"instance", pd.Slot_InstanceNo},
@@ -70,9 +70,9 @@ inline nlohmann::json MappingJson(const std::vector<TPdoMapState>& map,
   return a;
 }
 
-// The derived lists of a slave with a chosen device (the "slave" object of esi-info), with
-// each entry's placement and each CoE object's settings.
-inline nlohmann::json SlaveJson(const TESI_File& f) {
+// The derived lists of a slave with a chosen device (the "slave" object of esi-info); with
+// `configured` also each entry's placement, each CoE object's settings and the PDO mapping.
+inline nlohmann::json SlaveJson(const TESI_File& f, bool configured = true) {
   nlohmann::json slots = nlohmann::json::array();
   for (const TSlot_Def& s : f.Slots_List) {
     nlohmann::json inst = nlohmann::json::array();
@@ -89,15 +89,16 @@ inline nlohmann::json SlaveJson(const TESI_File& f) {
                      {"instances", std::move(inst)}});
   }
   nlohmann::json coe = nlohmann::json::array();
-  for (const TCOE_Object& o : f.COE_Objects_List)
-    coe.push_back({{"index", o.Index_},
-                   {"subindex", o.SubIndex},
-                   {"name", o.Name},
-                   {"type", o.Type_},
-                   {"bit_length", o.BitLength},
-                   {"bit_offset", o.BitOffset},
-                   {"access", o.Access},
-                   {"enable", o.Enable},
+  for (const TCOE_Object& o : f.COE_Objects_List) {
+    nlohmann::json& j = coe.emplace_back(nlohmann::json{{"index", o.Index_},
+                                                        {"subindex", o.SubIndex},
+                                                        {"name", o.Name},
+                                                        {"type", o.Type_},
+                                                        {"bit_length", o.BitLength},
+                                                        {"bit_offset", o.BitOffset},
+                                                        {"access", o.Access}});
+    if (!configured) continue;
+    j.update({{"enable", o.Enable},
                    {"position_read", o.PositionRead},
                    {"bit_address_read", o.BitAddressRead},
                    {"time_read", o.TimeRead},
@@ -108,23 +109,26 @@ inline nlohmann::json SlaveJson(const TESI_File& f) {
                    {"on_timer_write", o.OnTimerWrite},
                    {"time_write", o.TimeWrite},
                    {"mnemonic", o.Mnemonic}});
+  }
   nlohmann::json init = nlohmann::json::array();
   for (const TInitCmdDef& c : f.Init_Command_List)
     init.push_back({{"index", c.Index_}, {"subindex", c.SubIndex}, {"data", c.Data}});
-  return {{"device_index", f.DeviceIndex},
-          {"slot_pdo_increment", f.SlotPdoIncrement},
-          {"slot_index_increment", f.SlotIndexIncrement},
-          {"slots", std::move(slots)},
-          {"pd_in", PdListJson(f.PD_In_List)},
-          {"pd_out", PdListJson(f.PD_Out_List)},
-          {"pd_in_slot", PdListJson(f.PD_In_Slot_List)},
-          {"pd_out_slot", PdListJson(f.PD_Out_Slot_List)},
-          {"coe_objects", std::move(coe)},
-          {"init_commands", std::move(init)},
-          {"vars_in", VarListJson(f.List_In_Elemnts_PDO)},
-          {"vars_out", VarListJson(f.List_Out_Elemnts_PDO)},
-          {"tx_pdo_mapping", MappingJson(f.TxPdo_Map, f.List_In_Elemnts_PDO)},
-          {"rx_pdo_mapping", MappingJson(f.RxPdo_Map, f.List_Out_Elemnts_PDO)}};
+  nlohmann::json j = {{"device_index", f.DeviceIndex},
+                      {"slot_pdo_increment", f.SlotPdoIncrement},
+                      {"slot_index_increment", f.SlotIndexIncrement},
+                      {"slots", std::move(slots)},
+                      {"pd_in", PdListJson(f.PD_In_List, configured)},
+                      {"pd_out", PdListJson(f.PD_Out_List, configured)},
+                      {"pd_in_slot", PdListJson(f.PD_In_Slot_List, configured)},
+                      {"pd_out_slot", PdListJson(f.PD_Out_Slot_List, configured)},
+                      {"coe_objects", std::move(coe)},
+                      {"init_commands", std::move(init)},
+                      {"vars_in", VarListJson(f.List_In_Elemnts_PDO)},
+                      {"vars_out", VarListJson(f.List_Out_Elemnts_PDO)}};
+  if (configured)
+    j.update({{"tx_pdo_mapping", MappingJson(f.TxPdo_Map, f.List_In_Elemnts_PDO)},
+              {"rx_pdo_mapping", MappingJson(f.RxPdo_Map, f.List_Out_Elemnts_PDO)}});
+  return j;
 }
 
 // One slave of the configured list: the fields EtherCAT_Master.xml stores, then the derived lists.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cli/CliRegistry.h"
+#include "app/cli/EtherCATJson.h"
 #include "core/common/FileIO.h"
 #include "core/ethercat/TESI_File.h"
 
@@ -16,80 +17,6 @@ namespace {
 using nlohmann::json;
 
 std::string Str(std::string_view v) { return std::string(v); }
-
-json PdList(const std::vector<TPD_Def>& list) {
-  json a = json::array();
-  for (const TPD_Def& pd : list) {
-    json entries = json::array();
-    for (const TPD_Entry_Def& e : pd.Entry_List)
-      entries.push_back({{"orig_index", e.OrigIndex},
-                         {"index", e.Index},
-                         {"subindex", e.SubIndex},
-                         {"name", e.Name},
-                         {"datatype", e.Datatype},
-                         {"bit_len", e.Bit_Len}});
-    a.push_back({{"is_slot", pd.Is_Slot},
-                 {"slot", pd.Slot_No},
-                 {"instance", pd.Slot_InstanceNo},
-                 {"fixed", pd.Fixed},
-                 {"mandatory", pd.Mandatory},
-                 {"orig_index", pd.OrigIndex},
-                 {"index", pd.Index},
-                 {"name", pd.Name},
-                 {"entries", std::move(entries)}});
-  }
-  return a;
-}
-
-json VarList(const std::vector<std::shared_ptr<const TPDOMapVar>>& list) {
-  json a = json::array();
-  for (const auto& v : list)
-    a.push_back({{"name", v->Name},
-                 {"index", v->Index_},
-                 {"subindex", v->SubIndex},
-                 {"datatype", v->DataType},
-                 {"bitsize", v->BitSize}});
-  return a;
-}
-
-json SlaveJson(const TESI_File& f) {
-  json slots = json::array();
-  for (const TSlot_Def& s : f.Slots_List) {
-    json inst = json::array();
-    for (const TModuleForSlot& m : s.Select_Module)
-      inst.push_back({{"module_name", m.ModuleName}, {"ident", m.ModuleIdent}, {"class", m.ModuleClass}, {"name", m.Name}});
-    slots.push_back({{"min", s.MinInstances},
-                     {"max", s.MaxInstances},
-                     {"pdo_increment", s.SlotPdoIncrement},
-                     {"index_increment", s.SlotIndexIncrement},
-                     {"by_ident", s.ModuleIdent},
-                     {"instances", std::move(inst)}});
-  }
-  json coe = json::array();
-  for (const TCOE_Object& o : f.COE_Objects_List)
-    coe.push_back({{"index", o.Index_},
-                   {"subindex", o.SubIndex},
-                   {"name", o.Name},
-                   {"type", o.Type_},
-                   {"bit_length", o.BitLength},
-                   {"bit_offset", o.BitOffset},
-                   {"access", o.Access}});
-  json init = json::array();
-  for (const TInitCmdDef& c : f.Init_Command_List)
-    init.push_back({{"index", c.Index_}, {"subindex", c.SubIndex}, {"data", c.Data}});
-  return {{"device_index", f.DeviceIndex},
-          {"slot_pdo_increment", f.SlotPdoIncrement},
-          {"slot_index_increment", f.SlotIndexIncrement},
-          {"slots", std::move(slots)},
-          {"pd_in", PdList(f.PD_In_List)},
-          {"pd_out", PdList(f.PD_Out_List)},
-          {"pd_in_slot", PdList(f.PD_In_Slot_List)},
-          {"pd_out_slot", PdList(f.PD_Out_Slot_List)},
-          {"coe_objects", std::move(coe)},
-          {"init_commands", std::move(init)},
-          {"vars_in", VarList(f.List_In_Elemnts_PDO)},
-          {"vars_out", VarList(f.List_Out_Elemnts_PDO)}};
-}
 
 struct Placement {
   int slot = -1, instance = -1;
@@ -200,7 +127,7 @@ int Run(const EsiInfoOptions& opt) {
       f.CalcNewIndex();
       f.Prepare_Init_Command();
     }
-    out["slave"] = SlaveJson(f);
+    out["slave"] = SlaveJson(f, /*configured=*/false);
   }
   std::cout << out.dump(2) << std::endl;
   return std::cout ? kExitOk : kExitFailure;

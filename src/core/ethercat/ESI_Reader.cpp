@@ -774,23 +774,24 @@ bool TEtherCATInfo::DecodeEtherCATInfo(const xml_node& node, EsiReadContext& cx)
 
 // ---- InfoReference paths -------------------------------------------------------------------
 
-std::optional<std::filesystem::path> ResolveInfoReference(const std::filesystem::path& dir, std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  std::string rel(name);
-  for (char& c : rel)
-    if (c == '\\') c = '/';
-  if (rel.front() == '/') return std::nullopt;
-  if (rel.size() >= 2 && rel[1] == ':') return std::nullopt;  // drive letter
+std::vector<std::string> InfoReferenceParts(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.front() == '\\') return {};
+  if (name.size() >= 2 && name[1] == ':') return {};  // drive letter
   std::vector<std::string> parts;
   size_t b = 0;
-  while (b <= rel.size()) {
-    size_t e = rel.find('/', b);
-    if (e == std::string::npos) e = rel.size();
-    std::string part = rel.substr(b, e - b);
-    if (part == "..") return std::nullopt;
-    if (!part.empty() && part != ".") parts.push_back(part);
+  while (b <= name.size()) {
+    size_t e = name.find_first_of("\\/", b);
+    if (e == std::string_view::npos) e = name.size();
+    std::string_view part = name.substr(b, e - b);
+    if (part == "..") return {};
+    if (!part.empty() && part != ".") parts.emplace_back(part);
     b = e + 1;
   }
+  return parts;
+}
+
+std::optional<std::filesystem::path> ResolveInfoReference(const std::filesystem::path& dir, std::string_view name) {
+  std::vector<std::string> parts = InfoReferenceParts(name);
   if (parts.empty()) return std::nullopt;
   std::filesystem::path p = dir;
   for (const std::string& part : parts) p /= Utf8Path(part);

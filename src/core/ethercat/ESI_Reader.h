@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ethercat/ESI_Model.h"
 
@@ -29,5 +31,10 @@ struct EsiReadContext {
 // followed. When the relative path does not exist but a file of the same base name lies
 // directly in `dir`, that file is used (vendor packages are often flattened).
 std::optional<std::filesystem::path> ResolveInfoReference(const std::filesystem::path& dir, std::string_view name);
+
+// The parts of the relative path an InfoReference name gives: "\" and "/" both separate,
+// empty and "." parts are dropped. Empty when the name would leave its folder (absolute, a
+// drive letter, a ".." part) or names nothing.
+std::vector<std::string> InfoReferenceParts(std::string_view name);
 
 }  // namespace rez

@@ -14,21 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The relative path an InfoReference name gives ("\" or "/" separators, "." parts dropped).
-// Only called for names ResolveInfoReference accepted, so it never leaves the folder.
-fs::path RelativeReferencePath(std::string_view name) {
-  fs::path rel;
-  size_t b = 0;
-  while (b <= name.size()) {
-    size_t e = name.find_first_of("\\/", b);
-    if (e == std::string_view::npos) e = name.size();
-    std::string_view part = name.substr(b, e - b);
-    if (!part.empty() && part != ".") rel /= Utf8Path(part);
-    b = e + 1;
-  }
-  return rel;
-}
-
 std::string_view LocalName(const char* name) {
   std::string_view n(name);
   size_t colon = n.find(':');
@@ -104,7 +89,8 @@ bool CopyInfoReferenceFile(const fs::path& esiFile, const fs::path& esiFilesFold
       result = false;
       continue;
     }
-    fs::path dest = esiFilesFolder / RelativeReferencePath(name);
+    fs::path dest = esiFilesFolder;
+    for (const std::string& part : InfoReferenceParts(name)) dest /= Utf8Path(part);
     fs::create_directories(dest.parent_path(), ec);
     if (ec) {
       if (error) *error = PathToUtf8(dest.parent_path()) + ": " + ec.message();
