@@ -2,7 +2,10 @@
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
@@ -542,13 +545,83 @@ bool ParseEsiXml(std::string bytes, EsiXmlDocument& out, std::string* error) {
   return false;
 }
 
+namespace {
+
+// A block from pugixml's allocator: a document can take it over for an in-place parse.
+struct PugiBlock {
+  char* p = nullptr;
+  ~PugiBlock() {
+    if (p) pugi::get_memory_deallocation_function()(p);
+  }
+  char* release() { return std::exchange(p, nullptr); }
+};
+
+// How a file's bytes reach pugixml; kConvert: EsiBytesToUtf8 has to turn them into UTF-8.
+enum class Plain { kUtf8, kLatin1, kConvert };
+Plain PlainEncoding(std::string_view b) {
+  if (b.size() >= 2 && (b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF" || b.substr(0, 2) == "\xEF\xBB" ||
+                        (b[0] == '\0' || b[1] == '\0')))
+    return Plain::kConvert;  // byte-order marks and UTF-16
+  std::string enc = DeclaredEncoding(b);
+  if (enc.empty() || enc == "UTF8" || enc == "USASCII" || enc == "ASCII") return Plain::kUtf8;
+  if (IsLatin1Name(enc)) return Plain::kLatin1;
+  return IsAscii(b) ? Plain::kUtf8 : Plain::kConvert;
+}
+
+}  // namespace
+
 bool LoadEsiXmlFile(const std::filesystem::path& path, EsiXmlDocument& out, std::string* error) {
-  std::string bytes, err;
-  if (!ReadFileBytes(path, bytes, err, kMaxEsiFileBytes)) {
-    if (error) *error = err;
+  // The bytes go into a block that is not zero-filled first and that the document parses in
+  // place: reading costs no more than pugixml's own load_file.
+  out.doc.reset();
+  out.buffer.clear();
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (error) *error = std::strerror(EISDIR);
     return false;
   }
-  return ParseEsiXml(std::move(bytes), out, error);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = std::strerror(errno ? errno : ENOENT);
+    return false;
+  }
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0) {
+    if (error) *error = "cannot determine the file size";
+    return false;
+  }
+  if (static_cast<uint64_t>(size) > kMaxEsiFileBytes) {
+    if (error) *error = "file too large (" + std::to_string(size) + " bytes)";
+    return false;
+  }
+  in.seekg(0, std::ios::beg);
+  const size_t n = static_cast<size_t>(size);
+  PugiBlock block;
+  block.p = static_cast<char*>(pugi::get_memory_allocation_function()(n ? n : 1));
+  if (!block.p) {
+    if (error) *error = "not enough memory";
+    return false;
+  }
+  if (n > 0 && !in.read(block.p, size)) {
+    if (error) *error = std::strerror(errno ? errno : EIO);
+    return false;
+  }
+  std::string_view text(block.p, n);
+  Plain plain = PlainEncoding(text);
+  if (plain == Plain::kConvert) return ParseEsiXml(std::string(text), out, error);
+  bool latin1 = plain == Plain::kLatin1;
+  if (!CheckXmlWellFormed(text, error, latin1)) return false;
+  pugi::xml_parse_result r;
+  if (latin1) {
+    r = out.doc.load_buffer(block.p, n, kEsiParseOptions, pugi::encoding_latin1);
+  } else {
+    r = out.doc.load_buffer_inplace_own(block.release(), n, kEsiParseOptions, pugi::encoding_utf8);
+  }
+  if (r) return true;
+  if (error) *error = Describe(text, static_cast<size_t>(r.offset), r.description());
+  out.doc.reset();
+  return false;
 }
 
 }  // namespace rez

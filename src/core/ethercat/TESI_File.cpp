@@ -14,11 +14,15 @@ namespace rez {
 
 // ---- Decoding ----------------------------------------------------------------------------
 
-std::shared_ptr<const TEtherCATInfo> DecodeESIBytes(std::string bytes, const std::filesystem::path& originDir,
+namespace {
+
+// The decoded tree of the document `load` reads.
+template <class Load>
+std::shared_ptr<const TEtherCATInfo> DecodeDocument(Load&& load, const std::filesystem::path& originDir,
                                                     std::string* error) {
   try {
     EsiXmlDocument xml;
-    if (!ParseEsiXml(std::move(bytes), xml, error)) return nullptr;
+    if (!load(xml)) return nullptr;
     pugi::xml_node root;
     for (pugi::xml_node n = xml.doc.first_child(); n; n = n.next_sibling())
       if (n.type() == pugi::node_element && std::string_view(n.name()) == "EtherCATInfo") {
@@ -44,6 +48,14 @@ std::shared_ptr<const TEtherCATInfo> DecodeESIBytes(std::string bytes, const std
   return nullptr;
 }
 
+}  // namespace
+
+std::shared_ptr<const TEtherCATInfo> DecodeESIBytes(std::string bytes, const std::filesystem::path& originDir,
+                                                    std::string* error) {
+  return DecodeDocument([&](EsiXmlDocument& xml) { return ParseEsiXml(std::move(bytes), xml, error); }, originDir,
+                        error);
+}
+
 std::shared_ptr<const TEtherCATInfo> DecodeESIFile(const std::filesystem::path& file,
                                                    const std::filesystem::path& originDir, std::string* error) {
   std::error_code ec;
@@ -51,12 +63,7 @@ std::shared_ptr<const TEtherCATInfo> DecodeESIFile(const std::filesystem::path& 
     if (error) *error = "file not found";
     return nullptr;
   }
-  std::string bytes, err;
-  if (!ReadFileBytes(file, bytes, err, kMaxEsiFileBytes)) {
-    if (error) *error = err;
-    return nullptr;
-  }
-  return DecodeESIBytes(std::move(bytes), originDir, error);
+  return DecodeDocument([&](EsiXmlDocument& xml) { return LoadEsiXmlFile(file, xml, error); }, originDir, error);
 }
 
 bool TESI_File::DecodeESI(const std::string& ESI_File, const std::string& OriginPath, std::string* error) {
