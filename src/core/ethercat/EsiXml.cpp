@@ -383,8 +383,10 @@ class WellFormedChecker {
     const char* j = p + 1;
     const char* nameStart = j;
     // Most names end within 16 bytes: one comparison of 16 bytes instead of a byte loop.
-    j += NameRun16(j, e_, false);
-    while (j < e_ && !Has(*j, kNameStop)) ++j;
+    size_t run = NameRun16(j, e_, false);
+    j += run;
+    if (run == 0 || run == 16)
+      while (j < e_ && !Has(*j, kNameStop)) ++j;
     if (j == nameStart) return Fail(p, "malformed start tag"), nullptr;
     attrNames_.clear();
     empty = false;
@@ -405,8 +407,10 @@ class WellFormedChecker {
       }
       if (!spaced) break;
       const char* a = j;
-      j += NameRun16(j, e_, true);
-      while (j < e_ && !Has(*j, kAttrStop)) ++j;
+      run = NameRun16(j, e_, true);
+      j += run;
+      if (run == 0 || run == 16)
+        while (j < e_ && !Has(*j, kAttrStop)) ++j;
       if (j == a) break;
       std::string_view name(a, static_cast<size_t>(j - a));
       for (std::string_view prev : attrNames_)
