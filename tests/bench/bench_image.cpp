@@ -1,6 +1,7 @@
 // Image compiler speed on a large project (100 enabled slaves, each with 64 entries and 20 CoE
 // objects, plus 250 OPC UA variables), against a bare pugixml parse of the same three files in
-// the same run.
+// the same run, with the parse options the compiler itself uses (rez::kImageParseOptions:
+// pugixml's defaults, comments and the declaration, element texts kept in the elements).
 //
 // 100 such slaves need about 150 KB of bank 2, more than the 0x20000 bytes the device has below
 // bank 3, so TImageCompiler::Build refuses that project before serializing. BM_Compile therefore
@@ -205,31 +206,36 @@ double ThreadMs() {
 #endif
 }
 
-// The ratio, measured on interleaved runs so that both sides see the same machine state. The
-// order alternates: whichever runs second finds the memory the first one just freed.
+// The ratio, measured on interleaved runs so that every side sees the same machine state; the
+// order rotates, since whichever runs after another finds the memory it just freed. `ratio` is
+// against the parse with the compiler's own options (rez::kImageParseOptions); `ratio_project`
+// against the project readers' options without element texts kept in the elements
+// (rez::kProjectParseOptions), a parse that builds a larger tree.
 void BM_CompileToParseRatio(benchmark::State& state) {
   const fs::path& dir = Project(static_cast<int>(state.range(0)));
   std::vector<uint8_t> b1(rez::kBank1BufferSize), b2(rez::kBank2BufferSize), b3(rez::kBank3BufferSize);
-  double parse = 0, compile = 0;
-  bool parseFirst = true;
+  double ms[3] = {0, 0, 0};
+  int first = 0;
   for (auto _ : state) {
-    for (int step = 0; step < 2; ++step) {
+    for (int step = 0; step < 3; ++step) {
+      const int which = (first + step) % 3;
       double t0 = ThreadMs();
-      if ((step == 0) == parseFirst) {
+      if (which == 0)
         ParseOnly(dir);
-        parse += ThreadMs() - t0;
-      } else {
+      else if (which == 1)
+        ParseOnly(dir, rez::kProjectParseOptions);
+      else
         Compile(dir, b1, b2, b3);
-        compile += ThreadMs() - t0;
-      }
+      ms[which] += ThreadMs() - t0;
     }
-    parseFirst = !parseFirst;
+    first = (first + 1) % 3;
   }
-  double p = parse / static_cast<double>(state.iterations());
-  double c = compile / static_cast<double>(state.iterations());
-  state.counters["parse_ms"] = p;
-  state.counters["compile_ms"] = c;
-  state.counters["ratio"] = c / p;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["parse_ms"] = ms[0] / n;
+  state.counters["parse_project_ms"] = ms[1] / n;
+  state.counters["compile_ms"] = ms[2] / n;
+  state.counters["ratio"] = ms[2] / ms[0];
+  state.counters["ratio_project"] = ms[2] / ms[1];
 }
 BENCHMARK(BM_CompileToParseRatio)->Arg(100)->Unit(benchmark::kMillisecond);
 

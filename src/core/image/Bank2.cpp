@@ -86,9 +86,7 @@ class TLoader {
   }
 
   static TEtherCAT_Master_Entry Entry(pugi::xml_node e) {
-    static const char* const kNames[] = {"Index", "SubIndex", "Datatype", "Bit_Len", "Position", "StartBit"};
-    static const TChildNames kFind(kNames);
-    auto f = kFind.Find(e);
+    auto f = TChildSet<"Index", "SubIndex", "Datatype", "Bit_Len", "Position", "StartBit">::Find(e);
     TEtherCAT_Master_Entry en;
     en.index = static_cast<uint16_t>(NodeHex(f[0], 0));
     en.subindex = static_cast<uint8_t>(NodeHex(f[1], 0));
@@ -178,14 +176,11 @@ class TLoader {
     a += c.EdsFile.size() + 1;
     c.DS402Channels = static_cast<uint32_t>(CoEFlag(f[10].child_value()));
 
-    static const char* const kObject[] = {"Enable",       "Index",          "SubIndex",      "Access",
-                                          "BitLength",    "BitOffset",      "PositionRead",  "BitAddressRead",
-                                          "TimeRead",     "PositionWrite",  "BitAddressWrite", "OnChangeWrite",
-                                          "OnCMDWrite",   "OnTimerWrite",   "TimeWrite"};
-    static const TChildNames kFindObject(kObject);
     for (pugi::xml_node o = NamedFrom(f[11].first_child(), "CoE_Object"); NodeExists(o);
          o = NamedFrom(o.next_sibling(), "CoE_Object")) {
-      auto of = kFindObject.Find(o);
+      auto of = TChildSet<"Enable", "Index", "SubIndex", "Access", "BitLength", "BitOffset", "PositionRead",
+                          "BitAddressRead", "TimeRead", "PositionWrite", "BitAddressWrite", "OnChangeWrite",
+                          "OnCMDWrite", "OnTimerWrite", "TimeWrite">::Find(o);
       // Disabled objects are left out of the table and of its count.
       if (NodeIs(of[0], "1")) c.ObjectList.push_back(Object(of));
     }

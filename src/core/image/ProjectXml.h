@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "core/common/XmlFile.h"
 
@@ -116,6 +117,49 @@ class TChildNames {
 
   std::array<const char*, N> names_{};
   std::array<uint32_t, 256> byFirst_{};
+};
+
+// An element name fixed at compile time, compared letter by letter in straight-line code: a
+// text that ends early differs at its terminating zero, so nothing past its end is read.
+template <size_t L>
+struct TFixedName {
+  char text[L]{};
+  constexpr TFixedName(const char (&s)[L]) {
+    for (size_t i = 0; i < L; ++i) text[i] = s[i];
+  }
+  bool Is(const char* n) const { return Same(n, std::make_index_sequence<L>{}); }
+
+ private:
+  template <size_t... I>
+  bool Same(const char* n, std::index_sequence<I...>) const {
+    return ((n[I] == text[I]) && ...);
+  }
+};
+
+// TChildNames for the elements read thousands of times (process-data entries, CoE objects):
+// the names are part of the code, so matching a child costs a few compares and no call.
+template <TFixedName... Names>
+struct TChildSet {
+  static constexpr size_t N = sizeof...(Names);
+  static_assert(N <= 32, "one bit per name");
+
+  static TFoundNodes<N> Find(pugi::xml_node parent) {
+    TFoundNodes<N> found;
+    uint32_t missing = N == 32 ? ~uint32_t{0} : (uint32_t{1} << N) - 1;
+    for (pugi::xml_node c = parent.first_child(); NodeExists(c); c = c.next_sibling()) {
+      Match(c.name(), std::bit_cast<const void*>(c), found, missing, std::make_index_sequence<N>{});
+      if (missing == 0) break;
+    }
+    return found;
+  }
+
+ private:
+  // The first name, in order, that is still missing and equals `n` takes the child.
+  template <size_t... I>
+  static void Match(const char* n, const void* c, TFoundNodes<N>& found, uint32_t& missing, std::index_sequence<I...>) {
+    (void)((((missing >> I) & 1) != 0 && Names.Is(n) && (found.handles[I] = c, missing &= ~(uint32_t{1} << I), true)) ||
+           ...);
+  }
 };
 
 // The integer rule (StrToIntDef) for the forms the project files hold, read straight from the

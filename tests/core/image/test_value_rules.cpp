@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ImageTestSupport.h"
+#include "core/common/Text.h"
+#include "core/image/ProjectXml.h"
 #include "core/image/USaveBincc.h"
 
 namespace rez {
@@ -33,6 +35,22 @@ TEST(ValueRules, OpcUaTypeCodes) {
       {"Double", 10}, {"String", 11},     {"ByteString", 14}, {"int32", 0}, {"", 0}, {"Real", 0},
   };
   for (const auto& [text, code] : cases) EXPECT_EQ(OpcUaTypeCode(text), code) << '"' << text << '"';
+}
+
+// Element texts are read as integers in place, without a copy; every text must give what the
+// shared integer rule gives (with "#x" read as "0x" for the hexadecimal fields).
+TEST(ValueRules, IntegersReadInPlaceFollowTheSharedRule) {
+  const char* const texts[] = {
+      "0",          "7",          "007",        "123456789",  "999999999",  "1234567890", "2147483647", "2147483648",
+      "99999999999", "0x0",       "0x1f",       "0X1F",       "0xFFFFFFFF", "0x7FFFFFFF", "0x100000000", "0x",
+      "#x",         "#x1A00",     "#X1a00",     "#xFFFFFFFF", "#x100000000", "0#x1",      "x1F",        "$1F",
+      "",           " 1",         "1 ",         "+1",         "-1",         "1a",         "0x1g",       "12#x3",
+      "0x00000000012", "#x0001A00",
+  };
+  for (const char* t : texts) {
+    EXPECT_EQ(TextInt(t, -7), StrToIntDef(t, -7)) << '"' << t << '"';
+    EXPECT_EQ(TextHex(t, -7), EsiNumber(t, -7)) << '"' << t << '"';
+  }
 }
 
 TEST(ValueRules, FlagRule) {
