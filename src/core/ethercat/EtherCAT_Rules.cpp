@@ -215,8 +215,7 @@ TSlaveRow SlaveRow(const TESI_File& slave) {
   r.Mnemonic = slave.Mnemonic;
   if (slave.EtherCATInfo && slave.EtherCATInfo->Vendor)
     r.VendorName = std::string(slave.EtherCATInfo->Vendor->Name);
-  if (slave.EtherCATInfo && slave.EtherCATInfo->Descriptions && slave.DeviceIndex >= 0 &&
-      static_cast<size_t>(slave.DeviceIndex) < slave.EtherCATInfo->Descriptions->Devices.size()) {
+  if (slave.HasDevice()) {
     const TDevice& d = slave.Device();
     r.DeviceName = std::string(d.Name);
     r.ProductCode = std::string(d.DeviceType.ProductCode);

@@ -6,11 +6,6 @@ namespace rez {
 
 namespace {
 
-bool HasDevice(const TESI_File& f) {
-  return f.EtherCATInfo && f.EtherCATInfo->Descriptions && f.DeviceIndex >= 0 &&
-         static_cast<size_t>(f.DeviceIndex) < f.EtherCATInfo->Descriptions->Devices.size();
-}
-
 const TPdoBase& PdoAt(const TESI_File& f, TPdoRef r) {
   const TDevice& D = f.Device();
   if (r.Input) return D.TxPdo_List[static_cast<size_t>(r.Index)];
@@ -55,7 +50,7 @@ int WholeNumber(std::string_view text) { return StrToIntDef(text, 0); }
 }  // namespace
 
 int PdoCount(const TESI_File& slave) {
-  if (!HasDevice(slave)) return 0;
+  if (!slave.HasDevice()) return 0;
   const TDevice& D = slave.Device();
   return static_cast<int>(D.TxPdo_List.size() + D.RxPdo_List.size());
 }
@@ -106,7 +101,7 @@ bool PdoEditable(const TESI_File& slave, int pdoNumber) {
 }
 
 void PDO_Mapping_Begin(TESI_File& slave) {
-  if (!HasDevice(slave)) return;
+  if (!slave.HasDevice()) return;
   EnsureMapState(slave);
   for (auto* map : {&slave.TxPdo_Map, &slave.RxPdo_Map})
     for (TPdoMapState& st : *map) {
@@ -117,7 +112,7 @@ void PDO_Mapping_Begin(TESI_File& slave) {
 }
 
 bool PDO_Mapping_Commit(TESI_File& slave) {
-  if (!HasDevice(slave)) return false;
+  if (!slave.HasDevice()) return false;
   bool changed = false;
   for (auto* map : {&slave.TxPdo_Map, &slave.RxPdo_Map})
     for (TPdoMapState& st : *map) {

@@ -86,10 +86,13 @@ void TESI_File::SetDecodedESI(std::shared_ptr<const TEtherCATInfo> info, std::st
 
 // ---- Helpers -----------------------------------------------------------------------------
 
+bool TESI_File::HasDevice() const {
+  return EtherCATInfo && EtherCATInfo->Descriptions && DeviceIndex >= 0 &&
+         static_cast<size_t>(DeviceIndex) < EtherCATInfo->Descriptions->Devices.size();
+}
+
 const TDevice& TESI_File::Device() const {
-  if (!EtherCATInfo || !EtherCATInfo->Descriptions || DeviceIndex < 0 ||
-      static_cast<size_t>(DeviceIndex) >= EtherCATInfo->Descriptions->Devices.size())
-    throw std::logic_error("TESI_File: no device chosen");
+  if (!HasDevice()) throw std::logic_error("TESI_File: no device chosen");
   return EtherCATInfo->Descriptions->Devices[static_cast<size_t>(DeviceIndex)];
 }
 
@@ -132,28 +135,38 @@ std::string ShiftedIndex(long long shift, std::string_view orig) {
 
 long long Step(int increment, long long k) { return increment > 0 ? static_cast<long long>(increment) * k : 0; }
 
+// A PDO entry as the process-data lists hold it; `shiftLater`: Index is rewritten as a
+// computed index text (slot PDOs are shifted afterwards).
+TPD_Entry_Def MakeEntry(const TEntry& e, bool shiftLater) {
+  TPD_Entry_Def d;
+  d.OrigIndex = S(e.Index_);
+  d.Index = shiftLater ? IndexText(static_cast<uint32_t>(EsiNumber(e.Index_, 0))) : d.OrigIndex;
+  d.SubIndex = S(e.SubIndex);
+  d.Name = S(e.Name);
+  d.Datatype = S(e.DataType.DataType);
+  d.Bit_Len = S(e.BitLen);
+  return d;
+}
+
 template <class P>
 void FillEntries(TPD_Def& pd, const P& pdo, bool shiftLater) {
   pd.Entry_List.reserve(pdo.EntryList.size());
-  for (const TEntry& e : pdo.EntryList) {
-    TPD_Entry_Def d;
-    d.OrigIndex = S(e.Index_);
-    d.Index = shiftLater ? IndexText(static_cast<uint32_t>(EsiNumber(e.Index_, 0))) : d.OrigIndex;
-    d.SubIndex = S(e.SubIndex);
-    d.Name = S(e.Name);
-    d.Datatype = S(e.DataType.DataType);
-    d.Bit_Len = S(e.BitLen);
-    pd.Entry_List.push_back(std::move(d));
-  }
+  for (const TEntry& e : pdo.EntryList) pd.Entry_List.push_back(MakeEntry(e, shiftLater));
 }
 
-TPD_Def MakeDevicePd(const TPdoBase& p) {
+// A device PDO's row, without its entries.
+TPD_Def DevicePdRow(const TPdoBase& p) {
   TPD_Def pd;
   pd.Fixed = EsiBool(p.Fixed) ? 1 : 0;
   pd.Mandatory = EsiBool(p.Mandatory) ? 1 : 0;
   pd.OrigIndex = S(p.Index_);
   pd.Index = pd.OrigIndex;
   pd.Name = S(p.Name);
+  return pd;
+}
+
+TPD_Def MakeDevicePd(const TPdoBase& p) {
+  TPD_Def pd = DevicePdRow(p);
   FillEntries(pd, p, false);
   return pd;
 }
@@ -527,23 +540,10 @@ void CreateList(std::vector<TPD_Def>& out, const std::vector<P>& pdos, const std
     const TPdoMapState& st = map[i];
     if (!st.PDO_Map_Select) continue;
     const P& p = pdos[i];
-    TPD_Def pd;
-    pd.Fixed = EsiBool(p.Fixed) ? 1 : 0;
-    pd.Mandatory = EsiBool(p.Mandatory) ? 1 : 0;
-    pd.OrigIndex = S(p.Index_);
-    pd.Index = pd.OrigIndex;
-    pd.Name = S(p.Name);
+    TPD_Def pd = DevicePdRow(p);
     for (size_t e = 0; e < p.EntryList.size(); ++e) {
       if (e < st.Entries.size() && st.Entries[e].Removed) continue;
-      const TEntry& en = p.EntryList[e];
-      TPD_Entry_Def d;
-      d.OrigIndex = S(en.Index_);
-      d.Index = d.OrigIndex;
-      d.SubIndex = S(en.SubIndex);
-      d.Name = S(en.Name);
-      d.Datatype = S(en.DataType.DataType);
-      d.Bit_Len = S(en.BitLen);
-      pd.Entry_List.push_back(std::move(d));
+      pd.Entry_List.push_back(MakeEntry(p.EntryList[e], false));
     }
     for (const auto& v : st.List_AddPDO) {
       if (!v) continue;

@@ -79,7 +79,9 @@ class TESI_File {
   // Takes a tree decoded before (a cache of decoded files shares one tree among slaves).
   void SetDecodedESI(std::shared_ptr<const TEtherCATInfo> info, std::string fileName);
 
-  // The chosen device, its first profile (or none). Require a valid DeviceIndex.
+  // True when a tree is decoded and DeviceIndex names one of its devices.
+  bool HasDevice() const;
+  // The chosen device, its first profile (or none). Require HasDevice().
   const TDevice& Device() const;
   const TProfile* Profile() const;
 
