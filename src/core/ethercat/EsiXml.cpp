@@ -388,8 +388,9 @@ class WellFormedChecker {
     if (run == 0 || run == 16)
       while (j < e_ && !Has(*j, kNameStop)) ++j;
     if (j == nameStart) return Fail(p, "malformed start tag"), nullptr;
-    attrNames_.clear();
     empty = false;
+    if (j < e_ && *j == '>') return j + 1;  // most tags: a name alone
+    attrNames_.clear();
     for (;;) {
       bool spaced = false;
       while (j < e_ && Has(*j, kSpace)) {
