@@ -57,42 +57,46 @@ bool ReadFileBytes(const std::filesystem::path& path, std::string& out, std::str
   return true;
 }
 
+std::optional<std::string> WriteFileFlushed(const std::filesystem::path& path, std::string_view bytes,
+                                            const std::filesystem::path& shownAs) {
+  std::FILE* f = nullptr;
+#ifdef _WIN32
+  f = _wfopen(path.c_str(), L"wb");
+#else
+  f = std::fopen(path.c_str(), "wb");
+#endif
+  if (!f) return PathToUtf8(shownAs) + ": " + std::strerror(errno);
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  int err = ok ? 0 : errno;
+  if (std::fflush(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+#ifndef _WIN32
+  if (ok && ::fsync(fileno(f)) != 0 && errno != EINVAL) {
+    ok = false;
+    err = errno;
+  }
+#endif
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return PathToUtf8(shownAs) + ": " + std::strerror(err ? err : EIO);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
   namespace fs = std::filesystem;
   fs::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   std::random_device rd;
   fs::path tmp = dir / (path.filename().string() + ".tmp" + std::to_string(rd() % 1000000));
-  {
-    std::FILE* f = nullptr;
-#ifdef _WIN32
-    f = _wfopen(tmp.c_str(), L"wb");
-#else
-    f = std::fopen(tmp.c_str(), "wb");
-#endif
-    if (!f) return PathToUtf8(path) + ": " + std::strerror(errno);
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int err = ok ? 0 : errno;
-    if (std::fflush(f) != 0 && ok) {
-      ok = false;
-      err = errno;
-    }
-#ifndef _WIN32
-    if (ok && ::fsync(fileno(f)) != 0 && errno != EINVAL) {
-      ok = false;
-      err = errno;
-    }
-#endif
-    if (std::fclose(f) != 0 && ok) {
-      ok = false;
-      err = errno;
-    }
-    if (!ok) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return PathToUtf8(path) + ": " + std::strerror(err ? err : EIO);
-    }
-  }
+  if (auto err = WriteFileFlushed(tmp, bytes, path)) return err;
   std::error_code ec;
   fs::rename(tmp, path, ec);
   if (ec) {

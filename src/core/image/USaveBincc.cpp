@@ -34,40 +34,6 @@ std::optional<std::string> CheckSize(int bank, uint64_t size, uint64_t buffer) {
   return std::nullopt;
 }
 
-// Writes one temporary file completely (flushed to disk where the system allows it).
-std::optional<std::string> WriteTemporary(const std::filesystem::path& tmp, const std::filesystem::path& shownAs,
-                                          const std::vector<uint8_t>& bytes) {
-  std::FILE* f = nullptr;
-#ifdef _WIN32
-  f = _wfopen(tmp.c_str(), L"wb");
-#else
-  f = std::fopen(tmp.c_str(), "wb");
-#endif
-  if (!f) return PathToUtf8(shownAs) + ": " + std::strerror(errno);
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  int err = ok ? 0 : errno;
-  if (std::fflush(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-#ifndef _WIN32
-  if (ok && ::fsync(fileno(f)) != 0 && errno != EINVAL) {
-    ok = false;
-    err = errno;
-  }
-#endif
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
-    return PathToUtf8(shownAs) + ": " + std::strerror(err ? err : EIO);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::filesystem::path BankFilePath(const std::filesystem::path& projectFolder, int n) {
@@ -92,7 +58,9 @@ std::optional<std::string> WriteFilesTogether(const std::vector<std::filesystem:
   // 1. Every new content into a temporary file beside its target; the targets are untouched.
   for (size_t i = 0; i < paths.size(); ++i) {
     temps.push_back(sibling(paths[i], ".tmp"));
-    if (auto err = WriteTemporary(temps[i], paths[i], *contents[i])) {
+    const std::vector<uint8_t>& bytes = *contents[i];
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (auto err = WriteFileFlushed(temps[i], view, paths[i])) {
       cleanUp();
       return err;
     }
