@@ -333,9 +333,7 @@ void TFEtherCATMaster::Show_Devices() {
 
 void TFEtherCATMaster::Show_ProcessData() {
   TESI_File* slave = SelectedSlave();
-  const bool valid =
-      slave && slave->EtherCATInfo && slave->EtherCATInfo->Descriptions && slave->DeviceIndex >= 0 &&
-      static_cast<size_t>(slave->DeviceIndex) < slave->EtherCATInfo->Descriptions->Devices.size();
+  const bool valid = slave && slave->HasDevice();
   Ind_Server = -1;
   shownSlave_ = valid ? SelectedRow() - 1 : -1;
   bool visible[2] = {false, false};
