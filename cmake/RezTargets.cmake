@@ -11,7 +11,7 @@ function(rez_core_subsystem name)
     set(scope INTERFACE)
   endif()
   target_include_directories(core_${name} ${scope} ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(core_${name} ${scope} pugixml::pugixml ${ARG_DEPS})
+  target_link_libraries(core_${name} ${scope} ${REZ_PUGIXML} ${ARG_DEPS})
 endfunction()
 
 function(rez_gui_subsystem name)

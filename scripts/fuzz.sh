@@ -13,6 +13,8 @@ for exe in build/fuzz/tests/fuzz/fuzz_*; do
   work=build/fuzz/corpus/$name
   mkdir -p "$work"
   [ -d tests/fuzz/corpus/$name ] && cp -n tests/fuzz/corpus/$name/* "$work"/ 2>/dev/null || true
+  dict=()
+  [ "$name" = fuzz_xml_check ] || [ "$name" = fuzz_esi ] && dict=(-dict=tests/fuzz/xml.dict)
   echo "== $name for ${secs}s"
-  "$exe" -max_total_time="$secs" -rss_limit_mb=4096 -max_len=1048576 -print_final_stats=1 "$work" 2>&1 | tail -n 12
+  "$exe" "${dict[@]}" -max_total_time="$secs" -rss_limit_mb=4096 -max_len=1048576 -print_final_stats=1 "$work" 2>&1 | tail -n 12
 done

@@ -134,6 +134,29 @@ inline const char* SkipPlainChars(const char* p, const char* end) {
   return end;
 }
 
+// The bytes of [p, p + 64) that the quick check looks at, one bit each: "&", "=", control
+// characters other than tab, LF and CR, and bytes above 0x7F.
+inline uint64_t QuickMask64(const char* p) {
+  uint64_t m = 0;
+#if REZ_HAVE_SSE2
+  const __m128i k20 = _mm_set1_epi8(0x20), k09 = _mm_set1_epi8(0x09), k0A = _mm_set1_epi8(0x0A),
+                k0D = _mm_set1_epi8(0x0D), amp = _mm_set1_epi8('&'), eq = _mm_set1_epi8('=');
+  for (int k = 0; k < 4; ++k) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    __m128i ws = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, k09), _mm_cmpeq_epi8(x, k0A)), _mm_cmpeq_epi8(x, k0D));
+    __m128i hit = _mm_andnot_si128(ws, _mm_cmplt_epi8(x, k20));  // signed: >= 0x80 too
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(x, amp), _mm_cmpeq_epi8(x, eq)));
+    m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << (16 * k);
+  }
+#else
+  for (int k = 0; k < 64; ++k) {
+    unsigned char c = static_cast<unsigned char>(p[k]);
+    if (c == '&' || c == '=' || c >= 0x80 || (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)) m |= uint64_t(1) << k;
+  }
+#endif
+  return m;
+}
+
 // Finds the "<" and "&" of the document in order, from a bitmap of 64 bytes at a time, so
 // that the short texts between tags cost no search of their own.
 class MarkupCursor {
@@ -236,6 +259,13 @@ class WellFormedChecker {
   WellFormedChecker(std::string_view s, bool latin1) : b_(s.data()), e_(s.data() + s.size()), latin1_(latin1) {}
 
   bool Run() { return CheckCharacters() && CheckStructure(); }
+
+  // The quick check: true when the document is well-formed provided that pugixml accepts it
+  // and finds exactly one element at the top; false when that is not certain (Run decides).
+  // What pugixml checks itself (tags, nesting, comments, CDATA, processing instructions) is
+  // left to it; this looks at the start and the end of the document and at the few bytes
+  // that matter beyond pugixml: characters, references and start tags with attributes.
+  bool QuickRun() { return QuickFrame() && QuickBytes(); }
   size_t offset = 0;
   const char* reason = "";
 
@@ -259,6 +289,32 @@ class WellFormedChecker {
     return cp <= 0x10FFFF;
   }
 
+  // Length of the UTF-8 sequence at p (*p >= 0x80) when it is valid and encodes a character
+  // that XML allows, else 0 with `reason` set.
+  size_t Utf8Char(const char* p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    size_t len;
+    uint32_t cp, min;
+    if ((c & 0xE0) == 0xC0) {
+      len = 2; cp = c & 0x1F; min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3; cp = c & 0x0F; min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4; cp = c & 0x07; min = 0x10000;
+    } else {
+      return Fail(p, "invalid UTF-8 byte"), 0;
+    }
+    if (static_cast<size_t>(e_ - p) < len) return Fail(p, "invalid UTF-8 byte"), 0;
+    for (size_t k = 1; k < len; ++k) {
+      unsigned char d = static_cast<unsigned char>(p[k]);
+      if ((d & 0xC0) != 0x80) return Fail(p, "invalid UTF-8 byte"), 0;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (cp < min) return Fail(p, "invalid UTF-8 byte"), 0;
+    if (!AllowedChar(cp)) return Fail(p, "character not allowed in XML"), 0;
+    return len;
+  }
+
   // Every character of the document: an allowed character, in valid UTF-8 (or Latin-1).
   bool CheckCharacters() {
     const char* p = b_;
@@ -269,25 +325,8 @@ class WellFormedChecker {
         ++p;
         continue;
       }
-      size_t len;
-      uint32_t cp, min;
-      if ((c & 0xE0) == 0xC0) {
-        len = 2; cp = c & 0x1F; min = 0x80;
-      } else if ((c & 0xF0) == 0xE0) {
-        len = 3; cp = c & 0x0F; min = 0x800;
-      } else if ((c & 0xF8) == 0xF0) {
-        len = 4; cp = c & 0x07; min = 0x10000;
-      } else {
-        return Fail(p, "invalid UTF-8 byte");
-      }
-      if (static_cast<size_t>(e_ - p) < len) return Fail(p, "invalid UTF-8 byte");
-      for (size_t k = 1; k < len; ++k) {
-        unsigned char d = static_cast<unsigned char>(p[k]);
-        if ((d & 0xC0) != 0x80) return Fail(p, "invalid UTF-8 byte");
-        cp = (cp << 6) | (d & 0x3F);
-      }
-      if (cp < min) return Fail(p, "invalid UTF-8 byte");
-      if (!AllowedChar(cp)) return Fail(p, "character not allowed in XML");
+      size_t len = Utf8Char(p);
+      if (!len) return false;
       p += len;
     }
     return true;
@@ -441,6 +480,88 @@ class WellFormedChecker {
     return Fail(p, "malformed start tag"), nullptr;
   }
 
+  // Before the root element only white space, comments and processing instructions: a
+  // document type declaration is left to Run. What follows the root element pugixml shows
+  // (TopLevelIsOneElement), except the last byte: pugixml puts its end mark there when it
+  // parses in place. So the document must end with ">" and white space, and where that ">"
+  // is the last byte, the byte before it (white space aside) must not be a ">" as well: a
+  // text ">" after the root element would go unseen.
+  bool QuickFrame() {
+    const char* t = e_;
+    while (t > b_ && IsSpaceByte(t[-1])) --t;
+    if (t == b_ || t[-1] != '>') return false;
+    if (t == e_) {
+      const char* u = t - 1;
+      while (u > b_ && IsSpaceByte(u[-1])) --u;
+      if (u > b_ && u[-1] == '>') return false;
+    }
+    const char* p = b_;
+    for (;;) {
+      while (p < e_ && IsSpaceByte(*p)) ++p;
+      if (p >= e_ || *p != '<') return false;
+      const char* q;
+      if (StartsWith(p, "<?")) {
+        if (!(q = Find(p + 2, "?>"))) return false;
+        p = q + 2;
+      } else if (StartsWith(p, "<!--")) {
+        if (!(q = Find(p + 4, "-->"))) return false;
+        p = q + 3;
+      } else {
+        break;
+      }
+    }
+    return p + 1 < e_ && p[1] != '!' && p[1] != '/' && !Has(p[1], kNameStop);
+  }
+
+  // Characters, references and start tags with attributes, found from a bitmap of the bytes
+  // that matter (QuickMask64). A start tag has an attribute exactly when it has a "=", and
+  // its first "=" follows its "<" with no ">" between: from there the whole tag is checked.
+  // A "=", "&" or "<" that is really part of a comment or CDATA section may look wrong here;
+  // then the answer is false and Run decides.
+  bool QuickBytes() {
+    const char* tagEnd = b_;     // start tags and references are checked up to here
+    const char* charsEnd = b_;   // characters are checked up to here
+    const char* seen = b_;       // "<" and ">" are known up to here
+    const char* lastLt = nullptr;
+    const char* lastGt = nullptr;
+    auto visit = [&](const char* q) -> bool {
+      unsigned char c = static_cast<unsigned char>(*q);
+      if (c == '=') {
+        if (q < tagEnd) return true;
+        std::string_view before(seen, static_cast<size_t>(q - seen));
+        if (size_t k = before.rfind('<'); k != std::string_view::npos) lastLt = seen + k;
+        if (size_t k = before.rfind('>'); k != std::string_view::npos) lastGt = seen + k;
+        seen = q;
+        if (!lastLt || (lastGt && lastGt > lastLt)) return true;  // a "=" in text
+        char next = lastLt[1];
+        if (next == '/' || next == '!' || next == '?') return true;
+        bool empty;
+        const char* end = CheckStartTag(lastLt, empty);
+        if (!end) return false;
+        tagEnd = seen = end;
+        lastLt = lastGt = nullptr;
+        return true;
+      }
+      if (c == '&') return q < tagEnd || CheckReference(q) != nullptr;
+      if (q < charsEnd) return true;  // inside a UTF-8 sequence already checked
+      if (c < 0x80) return Fail(q, "character not allowed in XML");
+      if (latin1_) return true;
+      size_t len = Utf8Char(q);
+      charsEnd = q + len;
+      return len != 0;
+    };
+    const char* p = b_;
+    for (; e_ - p >= 64; p += 64)
+      for (uint64_t m = QuickMask64(p); m; m &= m - 1)
+        if (!visit(p + std::countr_zero(m))) return false;
+    for (; p < e_; ++p) {
+      unsigned char c = static_cast<unsigned char>(*p);
+      if ((c == '&' || c == '=' || c >= 0x80 || (c < 0x20 && c != 0x9 && c != 0xA && c != 0xD)) && !visit(p))
+        return false;
+    }
+    return true;
+  }
+
   bool CheckStructure() {
     const char* p = b_;
     long depth = 0;
@@ -525,28 +646,48 @@ bool CheckXmlWellFormed(std::string_view utf8, std::string* error, bool latin1) 
   return false;
 }
 
+bool QuickXmlWellFormed(std::string_view utf8, bool latin1) { return WellFormedChecker(utf8, latin1).QuickRun(); }
+
+bool TopLevelIsOneElement(const pugi::xml_document& doc) {
+  int elements = 0;
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+    if (n.type() == pugi::node_element) ++elements;
+    else if (n.type() != pugi::node_comment) return false;
+  }
+  return elements == 1;
+}
+
+namespace {
+
+// The checks of the bytes before they are parsed: the quick one, else the whole one.
+bool CheckBeforeParse(std::string_view text, bool latin1, bool& quick, std::string* error) {
+  quick = QuickXmlWellFormed(text, latin1);
+  return quick || CheckXmlWellFormed(text, error, latin1);
+}
+
+// A parse that pugixml accepted is refused here when the quick check finds more than the
+// one root element and comments at the top; the whole check then tells what and where.
+bool AcceptParsed(const pugi::xml_document& doc, bool quick, std::string_view text, std::string* error, bool latin1) {
+  if (!quick || TopLevelIsOneElement(doc)) return true;
+  if (CheckXmlWellFormed(text, error, latin1) && error) *error = "content outside the root element";
+  return false;
+}
+
+}  // namespace
+
 bool ParseEsiXml(std::string bytes, EsiXmlDocument& out, std::string* error) {
+  // pugixml parses a copy: the bytes stay as they were for the description of a fault.
   out.doc.reset();
-  out.buffer.clear();
   size_t start;
   bool latin1 = PrepareBytes(bytes, start);
   std::string_view text = std::string_view(bytes).substr(start);
-  if (!CheckXmlWellFormed(text, error, latin1)) return false;
-  pugi::xml_parse_result r;
-  if (latin1) {
-    // pugixml converts into a buffer of its own; ours is no longer needed then.
-    r = out.doc.load_buffer(text.data(), text.size(), kEsiParseOptions, pugi::encoding_latin1);
-    if (r) return true;
-  } else {
-    out.buffer = std::move(bytes);
-    r = out.doc.load_buffer_inplace(out.buffer.data() + start, out.buffer.size() - start, kEsiParseOptions,
-                                    pugi::encoding_utf8);
-    if (r) return true;
-    text = std::string_view(out.buffer).substr(start);
-  }
-  if (error) *error = Describe(text, static_cast<size_t>(r.offset), r.description());
+  bool quick;
+  if (!CheckBeforeParse(text, latin1, quick, error)) return false;
+  pugi::xml_parse_result r =
+      out.doc.load_buffer(text.data(), text.size(), kEsiLoadOptions, latin1 ? pugi::encoding_latin1 : pugi::encoding_utf8);
+  if (r && AcceptParsed(out.doc, quick, text, error, latin1)) return true;
+  if (!r && error) *error = Describe(text, static_cast<size_t>(r.offset), r.description());
   out.doc.reset();
-  out.buffer.clear();
   return false;
 }
 
@@ -562,11 +703,13 @@ struct PugiBlock {
 };
 
 // How a file's bytes reach pugixml; kConvert: EsiBytesToUtf8 has to turn them into UTF-8.
-enum class Plain { kUtf8, kLatin1, kConvert };
+// A UTF-8 byte-order mark is plain UTF-8 (pugixml passes over it itself).
+enum class Plain { kUtf8, kUtf8Bom, kLatin1, kConvert };
 Plain PlainEncoding(std::string_view b) {
+  if (b.substr(0, 3) == "\xEF\xBB\xBF") return Plain::kUtf8Bom;
   if (b.size() >= 2 && (b.substr(0, 2) == "\xFF\xFE" || b.substr(0, 2) == "\xFE\xFF" || b.substr(0, 2) == "\xEF\xBB" ||
                         (b[0] == '\0' || b[1] == '\0')))
-    return Plain::kConvert;  // byte-order marks and UTF-16
+    return Plain::kConvert;  // UTF-16, and the start of a broken mark
   std::string enc = DeclaredEncoding(b);
   if (enc.empty() || enc == "UTF8" || enc == "USASCII" || enc == "ASCII") return Plain::kUtf8;
   if (IsLatin1Name(enc)) return Plain::kLatin1;
@@ -579,7 +722,6 @@ bool LoadEsiXmlFile(const std::filesystem::path& path, EsiXmlDocument& out, std:
   // The bytes go into a block that is not zero-filled first and that the document parses in
   // place: reading costs no more than pugixml's own load_file.
   out.doc.reset();
-  out.buffer.clear();
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     if (error) *error = std::strerror(EISDIR);
@@ -615,17 +757,30 @@ bool LoadEsiXmlFile(const std::filesystem::path& path, EsiXmlDocument& out, std:
   std::string_view text(block.p, n);
   Plain plain = PlainEncoding(text);
   if (plain == Plain::kConvert) return ParseEsiXml(std::string(text), out, error);
+  if (plain == Plain::kUtf8Bom) text.remove_prefix(3);
   bool latin1 = plain == Plain::kLatin1;
-  if (!CheckXmlWellFormed(text, error, latin1)) return false;
-  pugi::xml_parse_result r;
+  bool quick;
+  if (!CheckBeforeParse(text, latin1, quick, error)) return false;
   if (latin1) {
-    r = out.doc.load_buffer(block.p, n, kEsiParseOptions, pugi::encoding_latin1);
-  } else {
-    r = out.doc.load_buffer_inplace_own(block.release(), n, kEsiParseOptions, pugi::encoding_utf8);
+    pugi::xml_parse_result r = out.doc.load_buffer(block.p, n, kEsiLoadOptions, pugi::encoding_latin1);
+    if (r && AcceptParsed(out.doc, quick, text, error, true)) return true;
+    if (!r && error) *error = Describe(text, static_cast<size_t>(r.offset), r.description());
+    out.doc.reset();
+    return false;
   }
-  if (r) return true;
-  if (error) *error = Describe(text, static_cast<size_t>(r.offset), r.description());
+  // The in-place parse leaves the bytes changed: for a fault the file is read again.
+  pugi::xml_parse_result r = out.doc.load_buffer_inplace_own(block.release(), n, kEsiLoadOptions, pugi::encoding_utf8);
+  if (r && (!quick || TopLevelIsOneElement(out.doc))) return true;
   out.doc.reset();
+  std::string again, readError;
+  if (!ReadFileBytes(path, again, readError, kMaxEsiFileBytes)) {
+    if (error) *error = readError;
+    return false;
+  }
+  if (!ParseEsiXml(std::move(again), out, error)) return false;
+  // The file changed in between and is well-formed now: what was read first counts.
+  out.doc.reset();
+  if (error) *error = r ? "content outside the root element" : r.description();
   return false;
 }
 

@@ -15,13 +15,15 @@ namespace rez {
 // the first child of an element is stored as the element's value instead of a node of its
 // own (parse_embed_pcdata): half the nodes for the leaf elements that make up an ESI file.
 constexpr unsigned kEsiParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_embed_pcdata;
+// The options the files are loaded with: the same, and whatever stands beside the root
+// element (text, CDATA, a document type declaration) kept as a node for the quick check.
+constexpr unsigned kEsiLoadOptions = kEsiParseOptions | pugi::parse_fragment | pugi::parse_doctype;
 
 // Files above this size are refused (a legitimate ESI file is some tens of megabytes).
 constexpr uint64_t kMaxEsiFileBytes = UINT64_C(512) << 20;
 
-// A parsed document together with the bytes it was parsed from in place.
+// A parsed document (it owns the bytes it was parsed from).
 struct EsiXmlDocument {
-  std::string buffer;
   pugi::xml_document doc;
 };
 
@@ -41,8 +43,16 @@ void EsiBytesToUtf8(std::string& bytes);
 // `latin1`: the bytes are ISO-8859-1 (every byte is a character) instead of UTF-8.
 bool CheckXmlWellFormed(std::string_view utf8, std::string* error, bool latin1 = false);
 
-// The same encoding rules, CheckXmlWellFormed, then a pugixml parse (in place for UTF-8;
-// pugixml converts a Latin-1 file itself, as in a bare parse). False with a
+// A fast check for the common case, before the parse: true when CheckXmlWellFormed would
+// accept the bytes, provided that pugixml then parses them with kEsiLoadOptions and finds
+// one element and nothing but comments beside it at the top (TopLevelIsOneElement); false
+// when that cannot be told this way, which says nothing yet (CheckXmlWellFormed decides).
+// It passes over what pugixml checks itself.
+bool QuickXmlWellFormed(std::string_view utf8, bool latin1 = false);
+bool TopLevelIsOneElement(const pugi::xml_document& doc);
+
+// The same encoding rules, the checks above, then a pugixml parse of a copy (pugixml converts
+// a Latin-1 file itself, as in a bare parse). False with a
 // description ("line L, column C: reason") when the bytes are not a well-formed document.
 bool ParseEsiXml(std::string bytes, EsiXmlDocument& out, std::string* error);
 

@@ -192,6 +192,46 @@ TEST(EsiWellFormed, RefusesWhatXmlForbids) {
   EXPECT_EQ(info->Vendor->Name, "A&B <AB\"'>");
 }
 
+// Files are parsed in place after a quick check that leaves tags and nesting to pugixml and
+// looks at the top of the document after the parse; the whole check decides where the quick
+// one cannot. Both must come to the same verdict, also where pugixml's end mark hides the
+// last byte of the file.
+TEST(EsiWellFormed, FileLoaderAgreesWithTheWholeCheck) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    bool ok;
+  } cases[] = {
+      {"plain", "<R a='>' b=\"1\">x=y &amp; z</R>\n<!-- end -->\n", true},
+      {"no line end", "<R/>", true},
+      {"byte-order mark", "\xEF\xBB\xBF<R>\xC3\x84</R>", true},
+      {"Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R a='\xC4'/>", true},
+      {"tags and ampersands in a comment", "<R><!-- <x a='1' a='1'> & --><![CDATA[ <y b='1' b='2'> ]]></R>", true},
+      {"declared entity", "<!DOCTYPE R [<!ENTITY e 'x'>]><R>&e;</R>", true},
+      {"text after root", "<R/>x", false},
+      {"text after root, then a comment", "<R/>x<!-- c -->", false},
+      {"a lone > after root", "<R/>\n>", false},
+      {"second root", "<R></R><R></R>", false},
+      {"second root inside what looks like a comment", "<R/>t<!-- <R/> -->u<!-- <R></R> -->", false},
+      {"CDATA after root", "<R/><![CDATA[x]]>", false},
+      {"document type after root", "<R/><!DOCTYPE R>", false},
+      {"text before root", "<!-- c -->x<R/>", false},
+      {"duplicate after a > in a value", "<R a='>' b='1' b='2'/>", false},
+      {"control character by reference in a value", "<R a='&#1;'/>", false},
+      {"undeclared entity", "<R>&e;</R>", false},
+  };
+  TempDir d;
+  for (const Case& c : cases) {
+    d.Write("f.xml", c.xml);
+    EsiXmlDocument doc;
+    std::string error;
+    EXPECT_EQ(LoadEsiXmlFile(d.path / "f.xml", doc, &error), c.ok) << c.name << ": " << error;
+    if (!c.ok) {
+      EXPECT_TRUE(error.starts_with("line ")) << c.name << ": " << error;
+    }
+  }
+}
+
 TEST(EsiWellFormed, HostileStructuresNeitherCrashNorExpand) {
   // 100,000 nested elements inside a device name: the name cannot be read.
   std::string deep;
