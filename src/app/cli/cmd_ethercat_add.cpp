@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/cli/CliProject.h"
 #include "app/cli/CliRegistry.h"
 #include "core/common/FileIO.h"
 #include "core/ethercat/EtherCAT_Rules.h"
@@ -37,20 +38,12 @@ struct Options {
 };
 
 int Run(const Options& opt) {
-  std::filesystem::path folder = Utf8Path(opt.project);
-  std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) {
-    std::cerr << "error: " << opt.project << ": no such project folder\n";
-    return kExitFailure;
-  }
+  std::filesystem::path folder;
   TDevList devList;
   ESI_DecodeCache cache;
-  TConfigurationLoad load = Load_Configuration(devList, folder, &cache);
-  if (!load) {
-    // Never save a list over a file that could not be read.
-    std::cerr << "error: " << load.description << "\n";
-    return kExitFailure;
-  }
+  TConfigurationLoad load;
+  // Never save a list over a file that could not be read.
+  if (!LoadProjectSlaves(opt.project, folder, devList, cache, load)) return kExitFailure;
   CliPrompt prompt(opt.device);
   size_t before = devList.size();
   TAddSlaveResult r = Add_EtherCAT_Slave(devList, folder, Utf8Path(opt.esi), prompt, &cache);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/cli/CliProject.h"
 #include "app/cli/CliRegistry.h"
 #include "app/cli/EtherCATJson.h"
 #include "core/common/FileIO.h"
@@ -14,19 +15,11 @@ namespace rez::cli {
 namespace {
 
 int Run(const std::string& project) {
-  std::filesystem::path folder = Utf8Path(project);
-  std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) {
-    std::cerr << "error: " << project << ": no such project folder\n";
-    return kExitFailure;
-  }
+  std::filesystem::path folder;
   TDevList devList;
   ESI_DecodeCache cache;
-  TConfigurationLoad load = Load_Configuration(devList, folder, &cache);
-  if (!load) {
-    std::cerr << "error: " << load.description << "\n";
-    return kExitFailure;
-  }
+  TConfigurationLoad load;
+  if (!LoadProjectSlaves(project, folder, devList, cache, load)) return kExitFailure;
   nlohmann::json slaves = nlohmann::json::array();
   for (const TESI_File& f : devList) slaves.push_back(ConfiguredSlaveJson(f));
   nlohmann::json out = {{"file", PathToUtf8(EtherCATMasterFile(folder))},

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/common/TextCodec.h"
+
 namespace rez {
 
 namespace {
@@ -148,42 +150,13 @@ bool Split_IP_Address(std::string_view address, std::array<std::string, 4>& part
   return ok;
 }
 
-namespace {
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 when invalid.
-size_t DecodeOne(std::string_view s, size_t i, char32_t& cp) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  size_t len;
-  char32_t min;
-  if ((c & 0xE0) == 0xC0) {
-    len = 2; cp = c & 0x1F; min = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    len = 3; cp = c & 0x0F; min = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    len = 4; cp = c & 0x07; min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-}  // namespace
 
 std::u32string ToCodePoints(std::string_view utf8) {
   std::u32string r;
   r.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     char32_t cp;
-    size_t n = DecodeOne(utf8, i, cp);
+    size_t n = DecodeUtf8Char(utf8, i, cp);
     if (n == 0) {
       r += static_cast<char32_t>(static_cast<unsigned char>(utf8[i]));
       ++i;
@@ -199,7 +172,7 @@ size_t CodePointCount(std::string_view utf8) {
   size_t n = 0;
   for (size_t i = 0; i < utf8.size(); ++n) {
     char32_t cp;
-    size_t k = DecodeOne(utf8, i, cp);
+    size_t k = DecodeUtf8Char(utf8, i, cp);
     i += k ? k : 1;
   }
   return n;

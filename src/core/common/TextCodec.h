@@ -5,6 +5,9 @@
 
 namespace rez {
 
+// The character of the UTF-8 sequence at bytes[i]: its length (1 for ASCII) with `cp` set, or
+// 0 when the sequence is not valid UTF-8 (cut short, overlong, a surrogate, above U+10FFFF).
+size_t DecodeUtf8Char(std::string_view bytes, size_t i, char32_t& cp);
 bool IsValidUtf8(std::string_view bytes);
 std::string Windows1252ToUtf8(std::string_view bytes);
 std::string Latin1ToUtf8(std::string_view bytes);

@@ -292,25 +292,9 @@ class WellFormedChecker {
   // Length of the UTF-8 sequence at p (*p >= 0x80) when it is valid and encodes a character
   // that XML allows, else 0 with `reason` set.
   size_t Utf8Char(const char* p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    size_t len;
-    uint32_t cp, min;
-    if ((c & 0xE0) == 0xC0) {
-      len = 2; cp = c & 0x1F; min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3; cp = c & 0x0F; min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4; cp = c & 0x07; min = 0x10000;
-    } else {
-      return Fail(p, "invalid UTF-8 byte"), 0;
-    }
-    if (static_cast<size_t>(e_ - p) < len) return Fail(p, "invalid UTF-8 byte"), 0;
-    for (size_t k = 1; k < len; ++k) {
-      unsigned char d = static_cast<unsigned char>(p[k]);
-      if ((d & 0xC0) != 0x80) return Fail(p, "invalid UTF-8 byte"), 0;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if (cp < min) return Fail(p, "invalid UTF-8 byte"), 0;
+    char32_t cp;
+    size_t len = DecodeUtf8Char(std::string_view(p, static_cast<size_t>(e_ - p)), 0, cp);
+    if (!len) return Fail(p, "invalid UTF-8 byte"), 0;
     if (!AllowedChar(cp)) return Fail(p, "character not allowed in XML"), 0;
     return len;
   }
@@ -665,30 +649,31 @@ bool CheckBeforeParse(std::string_view text, bool latin1, bool& quick, std::stri
   return quick || CheckXmlWellFormed(text, error, latin1);
 }
 
-// A parse that pugixml accepted is refused here when the quick check finds more than the
-// one root element and comments at the top; the whole check then tells what and where.
-bool AcceptParsed(const pugi::xml_document& doc, bool quick, std::string_view text, std::string* error, bool latin1) {
-  if (!quick || TopLevelIsOneElement(doc)) return true;
-  if (CheckXmlWellFormed(text, error, latin1) && error) *error = "content outside the root element";
+// The checks, then a parse of a copy: the bytes stay as they were, so that a fault that only
+// shows after the parse (more than the root element and comments at the top, for the quick
+// check) is described by the whole check exactly.
+bool ParseCopy(std::string_view text, bool latin1, EsiXmlDocument& out, std::string* error) {
+  bool quick;
+  if (!CheckBeforeParse(text, latin1, quick, error)) return false;
+  pugi::xml_parse_result r =
+      out.doc.load_buffer(text.data(), text.size(), kEsiLoadOptions, latin1 ? pugi::encoding_latin1 : pugi::encoding_utf8);
+  if (r && (!quick || TopLevelIsOneElement(out.doc))) return true;
+  if (!r) {
+    if (error) *error = Describe(text, static_cast<size_t>(r.offset), r.description());
+  } else if (CheckXmlWellFormed(text, error, latin1) && error) {
+    *error = "content outside the root element";
+  }
+  out.doc.reset();
   return false;
 }
 
 }  // namespace
 
 bool ParseEsiXml(std::string bytes, EsiXmlDocument& out, std::string* error) {
-  // pugixml parses a copy: the bytes stay as they were for the description of a fault.
   out.doc.reset();
   size_t start;
   bool latin1 = PrepareBytes(bytes, start);
-  std::string_view text = std::string_view(bytes).substr(start);
-  bool quick;
-  if (!CheckBeforeParse(text, latin1, quick, error)) return false;
-  pugi::xml_parse_result r =
-      out.doc.load_buffer(text.data(), text.size(), kEsiLoadOptions, latin1 ? pugi::encoding_latin1 : pugi::encoding_utf8);
-  if (r && AcceptParsed(out.doc, quick, text, error, latin1)) return true;
-  if (!r && error) *error = Describe(text, static_cast<size_t>(r.offset), r.description());
-  out.doc.reset();
-  return false;
+  return ParseCopy(std::string_view(bytes).substr(start), latin1, out, error);
 }
 
 namespace {
@@ -758,16 +743,10 @@ bool LoadEsiXmlFile(const std::filesystem::path& path, EsiXmlDocument& out, std:
   Plain plain = PlainEncoding(text);
   if (plain == Plain::kConvert) return ParseEsiXml(std::string(text), out, error);
   if (plain == Plain::kUtf8Bom) text.remove_prefix(3);
-  bool latin1 = plain == Plain::kLatin1;
+  // pugixml converts a Latin-1 file into a copy of its own anyway.
+  if (plain == Plain::kLatin1) return ParseCopy(text, true, out, error);
   bool quick;
-  if (!CheckBeforeParse(text, latin1, quick, error)) return false;
-  if (latin1) {
-    pugi::xml_parse_result r = out.doc.load_buffer(block.p, n, kEsiLoadOptions, pugi::encoding_latin1);
-    if (r && AcceptParsed(out.doc, quick, text, error, true)) return true;
-    if (!r && error) *error = Describe(text, static_cast<size_t>(r.offset), r.description());
-    out.doc.reset();
-    return false;
-  }
+  if (!CheckBeforeParse(text, false, quick, error)) return false;
   // The in-place parse leaves the bytes changed: for a fault the file is read again.
   pugi::xml_parse_result r = out.doc.load_buffer_inplace_own(block.release(), n, kEsiLoadOptions, pugi::encoding_utf8);
   if (r && (!quick || TopLevelIsOneElement(out.doc))) return true;

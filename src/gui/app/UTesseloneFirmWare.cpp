@@ -58,13 +58,7 @@ void TFTesseloneFirmWare::FormCreate() {
   L_Code = new QLabel(this);
   L_Code->setObjectName("L_Code");
   L_Code->move(16, 8);
-  QFont big = WindowFont();
-  big.setPointSize(20);
-  big.setBold(true);
-  L_Code->setFont(big);
-  QPalette grey = L_Code->palette();
-  grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-  L_Code->setPalette(grey);
+  StyleSoftwareCode(L_Code);
   L_Description = new QLabel(this);
   L_Description->setObjectName("L_Description");
   L_Description->move(16, 42);

@@ -16,6 +16,16 @@
 
 namespace rez {
 
+void StyleSoftwareCode(QLabel* label) {
+  QFont big = WindowFont();
+  big.setPointSize(20);
+  big.setBold(true);
+  label->setFont(big);
+  QPalette grey = label->palette();
+  grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+  label->setPalette(grey);
+}
+
 QFont WindowFont() {
   // Verdana where installed; otherwise the closest wide sans family available.
   static const QString family = [] {
@@ -79,13 +89,7 @@ TTitleBand::TTitleBand(QWidget* parent) : QWidget(parent) {
   lay->setSpacing(0);
   L_Code = new QLabel(QString::fromLatin1(kSoftwareCode), this);
   L_Code->setObjectName(QStringLiteral("L_Code"));
-  QFont big = WindowFont();
-  big.setPointSize(20);
-  big.setBold(true);
-  L_Code->setFont(big);
-  QPalette grey = L_Code->palette();
-  grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-  L_Code->setPalette(grey);
+  StyleSoftwareCode(L_Code);
   L_Heading = new QLabel(this);
   L_Heading->setObjectName(QStringLiteral("L_Heading"));
   QFont bold = WindowFont();

@@ -38,6 +38,8 @@ inline constexpr QRgb kWindowBackground = 0xF8F7ED;
 // Background RGB F8F7ED and Verdana 8 pt (the closest available font where Verdana is absent).
 void ApplyLook(QWidget* window);
 QFont WindowFont();
+// The software code at the top of a window: 20 pt bold, grey.
+void StyleSoftwareCode(QLabel* label);
 
 // The general error report: runs fn; an exception escaping it is shown in an error box (via
 // the context's message boxes, or a plain box without a context) with its text.

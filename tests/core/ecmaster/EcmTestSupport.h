@@ -13,10 +13,12 @@
 #include "core/common/XmlFile.h"
 #include "core/ethercat/EtherCAT_Master_File.h"
 #include "core/ethercat/EtherCAT_Message.h"
+#include "support/TestFiles.h"
 
 namespace ecm {
 
 namespace fs = std::filesystem;
+using rez::test::Slurp;
 
 inline fs::path Fixture(const char* name) { return fs::path(REZ_TEST_DATA) / "ecmaster" / name; }
 inline fs::path EsiDir() { return fs::path(REZ_ESI_DIR); }
@@ -49,13 +51,6 @@ class TempProject {
  private:
   fs::path root_;
 };
-
-inline std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 inline void WriteAll(const fs::path& p, const std::string& text) {
   fs::create_directories(p.parent_path());

@@ -30,8 +30,8 @@ Output Cli(const TempProject& p, const std::string& args) {
 #else
   o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-  o.out = ReadAll(out);
-  o.err = ReadAll(err);
+  o.out = Slurp(out);
+  o.err = Slurp(err);
   return o;
 }
 
@@ -93,11 +93,11 @@ TEST(EtherCATCli, ErrorsPrintOneLineAndExitNonZero) {
     EXPECT_EQ(o.code, 1) << args;
     EXPECT_NE(o.err.find("EtherCAT_Master.xml: line 2, column"), std::string::npos) << o.err;
   }
-  EXPECT_EQ(ReadAll(p.MasterFile()), "<EtherCAT_Master>\n<EtherCAT_List_Devices>\n");
+  EXPECT_EQ(Slurp(p.MasterFile()), "<EtherCAT_Master>\n<EtherCAT_List_Devices>\n");
 
   // A missing module file: message 5420, the copy stays, no slave.
   fs::remove(p.MasterFile());
-  std::string main = ReadAll(Fixture("station.xml"));
+  std::string main = Slurp(Fixture("station.xml"));
   main.insert(main.find("<Vendor>"), "<InfoReference>gone.xml</InfoReference>");
   WriteAll(p.Outside() / "main.xml", main);
   Output o = Cli(p, "ethercat-add " + Q(p.Dir()) + " " + Q(p.Outside() / "main.xml") + " --device 0");

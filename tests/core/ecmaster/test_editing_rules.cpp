@@ -26,7 +26,7 @@ TESI_File StationA(const TempProject& p) {
 
 // The fixture's modules, kept apart from the main file behind an InfoReference.
 void WriteSplitStation(const fs::path& dir, const std::string& reference, const fs::path& modulesAt) {
-  std::string main = ReadAll(Fixture("station.xml"));
+  std::string main = Slurp(Fixture("station.xml"));
   size_t mods = main.find("<Modules>"), end = main.find("</Modules>") + 10;
   std::string modules = main.substr(mods, end - mods);
   main.erase(mods, end - mods);
@@ -48,7 +48,7 @@ TEST(AddEtherCATSlave, CopiesTheFileAndItsModuleFileAndAppendsAnEnabledSlave) {
   TAddSlaveResult r = Add_EtherCAT_Slave(list, p.Dir(), p.Outside() / "main.xml", prompt);
   ASSERT_EQ(r.outcome, TAddSlaveResult::Added) << r.error;
   EXPECT_TRUE(fs::exists(p.EsiFiles() / "main.xml"));
-  EXPECT_EQ(ReadAll(p.EsiFiles() / "Sub" / "mods.xml"), ReadAll(p.Outside() / "Sub" / "mods.xml"));
+  EXPECT_EQ(Slurp(p.EsiFiles() / "Sub" / "mods.xml"), Slurp(p.Outside() / "Sub" / "mods.xml"));
   ASSERT_EQ(list.size(), 1u);
   const TESI_File& f = list[0];
   EXPECT_EQ(f.ESIFileName, "main.xml");
@@ -128,14 +128,14 @@ TEST(AddEtherCATSlave, FileAlreadyInESIFilesIsUsedInPlaceWithoutTheReferenceChec
   TempProject p;
   // Its module file is missing: picked from ESI_Files, that is not checked.
   WriteSplitStation(p.EsiFiles(), "Sub\\absent.xml", {});
-  std::string before = ReadAll(p.EsiFiles() / "main.xml");
+  std::string before = Slurp(p.EsiFiles() / "main.xml");
   TDevList list;
   ScriptedPrompt prompt;
   prompt.deviceAnswer = 1;
   fs::path picked = p.Dir() / "." / "ESI_Files" / "main.xml";
   ASSERT_EQ(Add_EtherCAT_Slave(list, p.Dir(), picked, prompt).outcome, TAddSlaveResult::Added);
   EXPECT_TRUE(IsInESIFilesFolder(picked, p.Dir()));
-  EXPECT_EQ(ReadAll(p.EsiFiles() / "main.xml"), before);
+  EXPECT_EQ(Slurp(p.EsiFiles() / "main.xml"), before);
   EXPECT_EQ(list[0].ESIFileName, "main.xml");
   // Another folder that differs only in letter case is another folder here: copied.
   WriteSplitStation(p.Dir() / "esi_files", "Sub\\absent.xml", {});
@@ -374,7 +374,7 @@ TEST(PdoMapping, EntryGridRemoveAndInsert) {
 
 TEST(PdoMapping, CandidatesCompareSubIndexesAsWholeNumbers) {
   TempProject p;
-  std::string text = ReadAll(Fixture("station.xml"));
+  std::string text = Slurp(Fixture("station.xml"));
   // OverB maps 6050 with sub index "00": the variable "In extra" (6050, "0") is taken.
   size_t at = text.find("<Name>B1</Name>");
   text.replace(text.rfind("<Index>#x6030</Index><SubIndex>1</SubIndex>", at), 43,

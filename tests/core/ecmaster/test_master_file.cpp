@@ -146,7 +146,7 @@ TEST(EtherCATMasterFile, RoundTripOfRealFilesKeepsEveryByte) {
 
   std::string before = DocumentText(list);
   ASSERT_FALSE(Save_Configuration(list, p.Dir()));
-  std::string saved = ReadAll(p.MasterFile());
+  std::string saved = Slurp(p.MasterFile());
   EXPECT_EQ(saved, before);
 
   TDevList again;
@@ -155,7 +155,7 @@ TEST(EtherCATMasterFile, RoundTripOfRealFilesKeepsEveryByte) {
   EXPECT_EQ(load.dropped, 0);
   ASSERT_EQ(again.size(), list.size());
   ASSERT_FALSE(Save_Configuration(again, p.Dir()));
-  EXPECT_EQ(ReadAll(p.MasterFile()), saved);
+  EXPECT_EQ(Slurp(p.MasterFile()), saved);
   EXPECT_FALSE(again[1].Enable);
   EXPECT_EQ(again[0].Mnemonic, "Slave 0 Zähler ✓");
 }
@@ -163,7 +163,7 @@ TEST(EtherCATMasterFile, RoundTripOfRealFilesKeepsEveryByte) {
 TEST(EtherCATMasterFile, EmptyListIsAnEmptyDeviceList) {
   TempProject p;
   ASSERT_FALSE(Save_Configuration({}, p.Dir()));
-  EXPECT_EQ(ReadAll(p.MasterFile()),
+  EXPECT_EQ(Slurp(p.MasterFile()),
             "<?xml version=\"1.0\"?>\n<EtherCAT_Master>\n\t<EtherCAT_List_Devices />\n</EtherCAT_Master>\n");
   TDevList list;
   TConfigurationLoad load = Load_Configuration(list, p.Dir());
@@ -281,10 +281,10 @@ TEST(EtherCATMasterFile, LoadingDropsSlavesItCannotRestoreAndReadsEnableStrictly
   list.push_back(list[1]);
   list.push_back(list[1]);
   ASSERT_FALSE(Save_Configuration(list, p.Dir()));
-  std::string text = ReadAll(p.MasterFile());
+  std::string text = Slurp(p.MasterFile());
   // Slave 2: lower-case false; 3: index past the devices; 4: negative; 5: a name that leaves
   // ESI_Files; 6: a file that is gone.
-  WriteAll(p.Outside() / "station.xml", ReadAll(Fixture("station.xml")));
+  WriteAll(p.Outside() / "station.xml", Slurp(Fixture("station.xml")));
   std::string dev = "<Device_Index>1</Device_Index>\n\t\t\t<Enable>True</Enable>";
   size_t at = text.find(dev);
   text.replace(at, dev.size(), "<Device_Index>1</Device_Index>\n\t\t\t<Enable>false</Enable>");
@@ -369,7 +369,7 @@ TEST(EtherCATMasterFile, WhitespaceAndCommentsBetweenElementsAreIgnored) {
   list[0].NodeAddress = " ";
   list[0].PD_In_List[0].Entry_List[0].Position = "7";
   ASSERT_FALSE(Save_Configuration(list, p.Dir()));
-  std::string text = ReadAll(p.MasterFile());
+  std::string text = Slurp(p.MasterFile());
   text = Replace(text, "<EtherCAT_Device>", "<EtherCAT_Device><!-- note -->\n   \n");
   text = Replace(text, "<Entry_List>", "<Entry_List>  <!-- x --> ");
   WriteAll(p.MasterFile(), text);
@@ -402,7 +402,7 @@ TEST(EsiDecodeCache, SlavesOfOneFileShareOneDecodeUntilTheFileChanges) {
 
   // The same size, a new time: decoded again, and the new text is seen.
   fs::path esi = p.EsiFiles() / "station.xml";
-  std::string text = ReadAll(esi);
+  std::string text = Slurp(esi);
   WriteAll(esi, Replace(text, "<Name>Station B</Name>", "<Name>Station b</Name>"));
   fs::last_write_time(esi, fs::last_write_time(esi) + std::chrono::seconds(2));
   Clear_Configuration(loaded);
@@ -415,7 +415,7 @@ TEST(EsiDecodeCache, SlavesOfOneFileShareOneDecodeUntilTheFileChanges) {
 TEST(EsiDecodeCache, TheInfoReferenceFileAndTheLookupFolderAreKeys) {
   TempProject p;
   fs::path dir = p.Outside();
-  std::string main = ReadAll(Fixture("station.xml"));
+  std::string main = Slurp(Fixture("station.xml"));
   size_t mods = main.find("<Modules>"), end = main.find("</Modules>") + 10;
   std::string modules = main.substr(mods, end - mods);
   main.erase(mods, end - mods);

@@ -4,31 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "core/ethercat/EsiXml.h"
 #include "core/ethercat/TESI_File.h"
+#include "support/TestFiles.h"
 
 using namespace rez;
 namespace fs = std::filesystem;
+using rez::test::TempDir;
 
 namespace {
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() /
-           ("rez_esi_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  void Write(const fs::path& rel, const std::string& text) const {
-    fs::create_directories((path / rel).parent_path());
-    std::ofstream(path / rel, std::ios::binary) << text;
-  }
-};
 
 // A file around the given Devices content.
 std::string WithDevices(const std::string& devices) {

@@ -8,21 +8,16 @@
 #include <sstream>
 
 #include "core/common/FileIO.h"
+#include "support/TestFiles.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
 #endif
 
 namespace fs = std::filesystem;
+using rez::test::Slurp;
 
 namespace {
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 class UpdateJobCli : public ::testing::Test {
  protected:
@@ -58,14 +53,14 @@ TEST_F(UpdateJobCli, WritesTheSameFileAsExecuteUpdate) {
   ASSERT_EQ(Run("\"" + project_.string() + "\" --address 192.168.2.205 --option 2 --no-read-back --out \"" +
                 out.string() + "\""),
             0)
-      << ReadText(dir_ / "out.txt");
+      << Slurp(dir_ / "out.txt");
   // The hand-written file for this option, with the test's project folder in place of /prog.
-  std::string expected = ReadText(fs::path(REZ_TEST_DATA) / "update" / "job_option2_no_readback.xml");
+  std::string expected = Slurp(fs::path(REZ_TEST_DATA) / "update" / "job_option2_no_readback.xml");
   const std::string from = "/prog/PROJECTS", to = (dir_ / "PROJECTS").string();
   for (size_t p = expected.find(from); p != std::string::npos; p = expected.find(from, p + to.size()))
     expected.replace(p, from.size(), to);
-  EXPECT_EQ(ReadText(out), expected);
-  EXPECT_NE(ReadText(dir_ / "out.txt").find("bank1.bin does not exist yet"), std::string::npos);
+  EXPECT_EQ(Slurp(out), expected);
+  EXPECT_NE(Slurp(dir_ / "out.txt").find("bank1.bin does not exist yet"), std::string::npos);
 }
 
 TEST_F(UpdateJobCli, RefusesBadInputWithoutWriting) {

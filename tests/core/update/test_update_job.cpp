@@ -7,18 +7,13 @@
 #include <sstream>
 
 #include "core/common/FileIO.h"
+#include "support/TestFiles.h"
 #include "core/update/UpdateJob.h"
 
 namespace fs = std::filesystem;
+using rez::test::Slurp;
 
 namespace {
-
-std::string ReadText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // The expected files spell paths with "/"; the job file uses the platform's separator.
 std::string NativeFileNames(std::string text) {
@@ -73,7 +68,7 @@ TEST_F(UpdateJobTest, WritesTheDocumentedFileForEachOption) {
     job.projectFolder = rez::Utf8Path(c.project);
     const fs::path file = rez::UpdateJobFile(dir_);
     ASSERT_FALSE(rez::WriteUpdateJob(job, file).has_value()) << c.expected;
-    EXPECT_EQ(ReadText(file), NativeFileNames(ReadText(fs::path(REZ_TEST_DATA) / "update" / c.expected)))
+    EXPECT_EQ(Slurp(file), NativeFileNames(Slurp(fs::path(REZ_TEST_DATA) / "update" / c.expected)))
         << c.expected;
   }
 }
@@ -108,7 +103,7 @@ TEST_F(UpdateJobTest, UploaderStartsOnlyAfterTheJobFileIsWritten) {
   EXPECT_EQ(launcher.calls[0].program, rez::PathToUtf8(dir_ / "Ethernet_Update.exe"));
   EXPECT_EQ(launcher.calls[0].parameter, "");
   EXPECT_FALSE(launcher.calls[0].hidden);
-  EXPECT_EQ(ReadText(dir_ / "Ethernet_Update.xml"), rez::UpdateJobText(job));
+  EXPECT_EQ(Slurp(dir_ / "Ethernet_Update.xml"), rez::UpdateJobText(job));
 
   // A program folder that cannot take the file: the error is returned, nothing starts.
   RecordingLauncher second;
